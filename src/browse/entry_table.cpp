@@ -1,0 +1,8 @@
+#include "browse/entry_table.h"
+
+EntryTable entryTable;
+
+void AllocateEntryTable() {
+  if (!entryTable.names) entryTable.names = std::make_unique<char[][kEntryNameSize]>(kEntrySlots);
+  if (!entryTable.kinds) entryTable.kinds = std::make_unique<std::int32_t[]>(kEntrySlots);
+}

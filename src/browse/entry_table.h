@@ -1,0 +1,25 @@
+// entry_table.h — the browsed folder's entries.
+//
+// Slots 1 … count hold the entries of the last listing, in the platform's order; slot 0 is
+// never used. Storage is allocated once at start-up and refilled in place by every listing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+inline constexpr int kEntrySlots = 3000;
+inline constexpr int kMaxEntries = kEntrySlots - 1;
+inline constexpr int kEntryNameSize = 260;
+
+enum EntryKind : std::int32_t { kEntryFolder = 0, kEntryOther = 1 };
+
+struct EntryTable {
+  std::unique_ptr<char[][kEntryNameSize]> names;
+  std::unique_ptr<std::int32_t[]> kinds;
+  int count = 0;
+};
+
+extern EntryTable entryTable;
+
+// Allocates the 3000 name buffers and kinds once; later calls keep the storage.
+void AllocateEntryTable();

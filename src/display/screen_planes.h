@@ -1,0 +1,48 @@
+// screen_planes.h — the logical screen in memory and the primitives that draw into it.
+//
+// The interface is drawn pixel by pixel into the draw plane (RGBA, row 0 at the bottom),
+// saved into the saved plane once a view is finished, restored under the overlay on every
+// pass and presented scaled by a whole-number zoom. Beside the colour, the pick plane keeps
+// one ElementId per pixel, through which every click is resolved.
+//
+// Every write goes through PlotPixel or WritePickId, which clip to the plane: no caller
+// touches plane memory directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+using ElementId = std::int32_t;
+
+struct ScreenPlanes {
+  int width = 0;
+  int height = 0;
+  int zoom = 0;
+  std::unique_ptr<std::uint8_t[]> drawPlane;
+  std::unique_ptr<std::uint8_t[]> savedPlane;
+  std::unique_ptr<ElementId[]> pickPlane;
+};
+
+extern ScreenPlanes screenPlanes;
+
+// Sets the size and allocates new planes (contents undefined until the next clear).
+void ResizeScreenPlanes(int width, int height);
+// Releases the three planes.
+void ReleaseScreenPlanes();
+
+// Clears the window's buffers, the draw plane and the pick plane; the saved plane stays.
+void ClearScreen();
+void SaveScreen();
+void RestoreScreen();
+// Hands the draw plane to the window at the current zoom.
+void PresentScreen();
+
+void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void WritePickId(int x, int y, ElementId id);
+void DrawLine(int x0, int y0, int x1, int y1, std::uint8_t red, std::uint8_t green,
+              std::uint8_t blue);
+void DrawRectOutline(int x0, int y0, int x1, int y1, std::uint8_t red, std::uint8_t green,
+                     std::uint8_t blue);
+// The white plus-sign mark at the cursor's logical position.
+void DrawCrosshair();
+ElementId PickIdUnderCursor();

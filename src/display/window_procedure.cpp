@@ -1,0 +1,9 @@
+#include "display/window_procedure.h"
+
+#include "launcher/launcher_state.h"
+
+void DisplayWindowProc(const platform::WindowMessage& message) {
+  // The window is not destroyed here: it stays until the process ends.
+  if (message.closeRequested) launcherState.quitRequested = 1;
+  if (message.activeState >= 0) launcherState.windowActive = message.activeState;
+}

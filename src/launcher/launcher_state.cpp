@@ -1,0 +1,5 @@
+#include "launcher/launcher_state.h"
+
+LauncherState launcherState;
+
+void ResetLauncherState() { launcherState = LauncherState{}; }

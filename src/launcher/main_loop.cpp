@@ -1,0 +1,355 @@
+#include "launcher/main_loop.h"
+
+#include <algorithm>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "browse/list_view.h"
+#include "display/window_procedure.h"
+#include "launcher/cursor.h"
+#include "launcher/external_programs.h"
+#include "launcher/launcher_state.h"
+#include "launcher/overlay.h"
+#include "launcher/startup.h"
+#include "pictures/picture_view.h"
+#include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace platform;
+
+LauncherState& state = launcherState;
+
+// ---- Data of the bindings ----
+
+struct ZoomStepKey {
+  int key;
+  float zoomStep;
+};
+constexpr ZoomStepKey kZoomStepKeys[] = {
+    {kKey0 + 1, 1.0f}, {kKey0 + 2, 2.0f}, {kKey0 + 3, 3.0f},
+    {kKey0 + 4, 4.0f}, {kKey0 + 5, 0.5f}, {kKey0 + 6, 0.25f},
+};
+
+struct PanGainKey {
+  int key;
+  int panGain;
+};
+constexpr PanGainKey kPanGainKeys[] = {{kKey0 + 7, 0}, {kKey0 + 8, 3}, {kKey0 + 9, 9}};
+
+enum class LogicalSizeRule { fixed1280x960, halfDesktop, wholeDesktop };
+
+struct WindowModeSetting {
+  LogicalSizeRule size;
+  int zoom;
+  int thumbnailCell;
+  float zoomStep;
+};
+// Indexed by windowMode.
+constexpr WindowModeSetting kWindowModes[] = {
+    {LogicalSizeRule::fixed1280x960, 1, 200, 2.0f},
+    {LogicalSizeRule::halfDesktop, 2, 140, 3.0f},
+    {LogicalSizeRule::wholeDesktop, 1, 200, 2.0f},
+};
+
+constexpr int kListScrollLimit = kMaxEntries;
+constexpr int kListScrollPage = 24;
+
+// ---- Helpers ----
+
+void ShowThumbnailGrid() {
+  state.listShown = 0;
+  state.pictureShown = 0;
+  state.thumbnailsPending = 1;
+}
+
+void ShowListView() {
+  state.listShown = 1;
+  state.pictureShown = 0;
+  state.thumbnailsPending = 0;
+}
+
+void ResetPan() { state.panX = state.panY = 0; }
+
+bool GridShown() { return state.listShown == 0 && state.pictureShown == 0; }
+
+// The selection is a file the player can take: a filled slot of kind 1.
+bool SelectedEntryIsFile() {
+  const int slot = state.selectedEntry;
+  return slot >= 1 && slot <= entryTable.count && entryTable.kinds &&
+         entryTable.kinds[slot] == kEntryOther;
+}
+
+void PlaySelectedEntry() {
+  StartPlayer();
+  PlacePlayerWindow();
+}
+
+// ---- The steps of one pass ----
+
+void PageOnKey() {
+  ResetPan();
+  NextThumbnailPage();
+}
+
+void PageBackKey() {
+  ResetPan();
+  PreviousThumbnailPage();
+}
+
+void DrawPendingGrid() {
+  if (state.thumbnailsPending == 1) DrawThumbnailGrid();
+}
+
+void ClickSelectedFileRow() {
+  if (state.listShown == 1 && SelectedEntryIsFile() &&
+      PickIdUnderCursor() == kListRowIdBase + state.selectedEntry) {
+    PlaySelectedEntry();
+  }
+}
+
+void PlayKey() {
+  if (state.listShown == 1 && SelectedEntryIsFile()) PlaySelectedEntry();
+}
+
+void ClickInGrid() {
+  if (!GridShown()) return;
+  const ElementId id = PickIdUnderCursor();
+  if ((id == 0 && CursorLogicalY() < screenPlanes.height - 30) || id == kThumbnailsButtonId) {
+    ShowListView();
+    RelistFolder();
+    Pause(480);
+  } else if (id == kPageBackButtonId) {
+    PageBackKey();
+    Pause(480);
+  } else if (id == kPageOnButtonId) {
+    PageOnKey();
+    Pause(480);
+  }
+}
+
+void ClickInViewer() {
+  if (state.pictureShown != 1) return;
+  ShowThumbnailGrid();
+  RelistFolder();
+  Pause(480);
+}
+
+void ClickInList() {
+  if (state.listShown != 1) return;
+  const ElementId id = PickIdUnderCursor();
+  if (id == kThumbnailsButtonId) {
+    ShowThumbnailGrid();
+    RelistFolder();
+    state.firstThumbnail = state.selectedEntry;
+    ResetPan();
+    Pause(480);
+  } else if (id == kCenterButtonId) {
+    state.panX = screenPlanes.width / 3;
+    state.panY = -(screenPlanes.height / 5);
+    Pause(480);
+  }
+}
+
+void ToggleListAndGrid() {
+  if (state.listShown == 1 || state.pictureShown == 1) {
+    ShowThumbnailGrid();
+  } else {
+    ShowListView();
+  }
+  Pause(180);
+  state.firstThumbnail = state.selectedEntry;
+  ResetPan();
+}
+
+void DrawShownList() {
+  if (state.listShown == 1) DrawListView();
+}
+
+void DrawShownPicture() {
+  if (state.pictureShown == 1) DrawPictureView();
+}
+
+void ClickElement() {
+  const ElementId id = PickIdUnderCursor();
+  if (id == 0) return;
+  if (id >= kThumbnailIdBase && id < kThumbnailIdEnd && GridShown()) {
+    OpenPicture(id - kThumbnailIdBase);
+  }
+  if (id >= kListRowIdBase && id < kListRowIdEnd && state.listShown == 1) {
+    ClickListRow(id - kListRowIdBase);
+  }
+}
+
+void DrawCrosshairIfShown() {
+  if (textureLoader.overlayShown == 1) DrawCrosshair();
+}
+
+void DrawOverlayIfShown() {
+  if (textureLoader.overlayShown == 1) DrawOverlay();
+}
+
+void MoveLauncherWindow() {
+  if (screenPlanes.width != 1280) return;
+  const ScreenPoint cursor = CursorPosition();
+  MoveDisplayWindow(cursor.x, cursor.y, screenPlanes.width * screenPlanes.zoom,
+                    screenPlanes.height * screenPlanes.zoom);
+  ShowSystemCursor(false);
+  state.windowX = cursor.x;
+  state.windowY = cursor.y;
+}
+
+void RequestQuit() { state.quitRequested = 1; }
+
+void RelistIfAsked() {
+  if (::KeyDown(kKeyR) || state.relistPending == 1) {
+    RelistFolder();
+    state.relistPending = 0;
+  }
+}
+
+void PanOverlayToCursor() {
+  state.panX = CursorLogicalX();
+  state.panY = CursorLogicalY() - screenPlanes.height;
+}
+
+void SwitchToHalfDesktop() { SwitchWindowMode(1); }
+void SwitchTo1280x960() { SwitchWindowMode(0); }
+void SwitchToWholeDesktop() { SwitchWindowMode(2); }
+
+void ScrollBackOne() {
+  if (state.listScroll > 0) state.listScroll -= 1;
+}
+
+void ScrollOnOne() {
+  if (state.listScroll < kListScrollLimit) state.listScroll += 1;
+}
+
+void ScrollBackPage() { state.listScroll = std::max(state.listScroll - kListScrollPage, 0); }
+
+// Lowered to the last entry, but never below 0 (an empty folder) nor past the table.
+void ScrollOnPage() {
+  const int last = std::clamp(entryTable.count - 1, 0, kListScrollLimit);
+  state.listScroll = std::min(state.listScroll + kListScrollPage, last);
+  state.listScroll = std::clamp(state.listScroll, 0, kListScrollLimit);
+}
+
+void ApplyDigitKeys() {
+  for (const ZoomStepKey& binding : kZoomStepKeys) {
+    if (::KeyDown(binding.key)) textureLoader.zoomStep = binding.zoomStep;
+  }
+  for (const PanGainKey& binding : kPanGainKeys) {
+    if (::KeyDown(binding.key)) textureLoader.panGain = binding.panGain;
+  }
+}
+
+void ToggleOverlay() { textureLoader.overlayShown = textureLoader.overlayShown == 0 ? 1 : 0; }
+
+void DrainMessages() {
+  while (PumpMessages()) {
+  }
+}
+
+void CountFrame() { state.frameCounter += 1; }
+
+// ---- The pass, in order ----
+
+// A step runs when its key is held (or its other key), with its extra key held too; a step
+// without a key runs on every pass and tests its own conditions.
+struct Trigger {
+  int key = 0;
+  int orKey = 0;
+  int withKey = 0;
+};
+
+struct PassStep {
+  Trigger trigger;
+  void (*action)();
+  int pauseAfter;  // ms slept after the action; pauses that depend on the outcome sit inside
+};
+
+constexpr PassStep kPassSteps[] = {
+    {{kKeyRightBracket}, PageOnKey, 0},          // 1
+    {{kKeyLeftBracket}, PageBackKey, 0},         // 2
+    {{}, DrawPendingGrid, 0},                    // 3
+    {{kKeyRightButton}, ClickSelectedFileRow, 0},  // 4
+    {{kKeyP}, PlayKey, 0},                       // 5
+    {{kKeyRightButton}, ClickInGrid, 0},         // 6
+    {{kKeyRightButton}, ClickInViewer, 0},       // 7
+    {{kKeyRightButton}, ClickInList, 0},         // 8
+    {{kKeyMiddleButton, kKeyT}, ToggleListAndGrid, 0},  // 9
+    {{}, DrawShownList, 0},                      // 10
+    {{}, DrawShownPicture, 0},                   // 11
+    {{kKeyRightButton}, ClickElement, 0},        // 12
+    {{}, RestoreScreen, 0},                      // 13
+    {{}, DrawCrosshairIfShown, 0},               // 14
+    {{}, DrawOverlayIfShown, 0},                 // 15
+    {{}, PresentScreen, 0},                      // 16
+    {{kKeyM}, MoveLauncherWindow, 0},            // 17
+    {{kKeyEscape}, RequestQuit, 0},              // 18
+    {{}, RelistIfAsked, 0},                      // 19
+    {{kKeyN}, PanOverlayToCursor, 0},            // 20
+    {{kKeyF5}, SwitchToHalfDesktop, 0},          // 21
+    {{kKeyF6}, SwitchTo1280x960, 0},             // 22
+    {{kKeyF8}, SwitchToWholeDesktop, 0},         // 23
+    {{kKeyF7}, OpenExplorer, 450},               // 24
+    {{kKeyComma}, ScrollBackOne, 30},            // 25
+    {{kKeyFullStop}, ScrollOnOne, 30},           // 26
+    {{kKeyComma, 0, kKeyShift}, ScrollBackPage, 30},    // 27
+    {{kKeyFullStop, 0, kKeyShift}, ScrollOnPage, 30},   // 28
+    {{}, ApplyDigitKeys, 0},                     // 29, 30
+    {{kKey0}, ToggleOverlay, 450},               // 31
+    {{}, DrainMessages, 0},                      // 32
+    {{}, CountFrame, 0},                         // 33
+};
+
+bool Triggered(const Trigger& trigger) {
+  if (trigger.key == 0) return true;
+  const bool held = ::KeyDown(trigger.key) || (trigger.orKey != 0 && ::KeyDown(trigger.orKey));
+  return held && (trigger.withKey == 0 || ::KeyDown(trigger.withKey));
+}
+
+}  // namespace
+
+void RunPass() {
+  for (const PassStep& step : kPassSteps) {
+    if (!Triggered(step.trigger)) continue;
+    step.action();
+    if (step.pauseAfter > 0) Pause(step.pauseAfter);
+  }
+}
+
+void RunMainLoop() {
+  while (state.quitRequested == 0) RunPass();
+}
+
+bool PumpMessages() {
+  WindowMessage message;
+  if (!TakeWindowMessage(message)) return false;
+  DisplayWindowProc(message);
+  return true;
+}
+
+void SwitchWindowMode(int mode) {
+  const WindowModeSetting& setting = kWindowModes[std::clamp(mode, 0, 2)];
+  const ScreenSize desktop = DesktopSize();
+  state.desktopWidth = desktop.width;
+  state.desktopHeight = desktop.height;
+  state.windowMode = mode;
+  LogicalSize size{1280, 960};
+  if (setting.size == LogicalSizeRule::halfDesktop) {
+    size = HalfDesktopSize(desktop.width, desktop.height);
+  } else if (setting.size == LogicalSizeRule::wholeDesktop) {
+    size = {desktop.width, desktop.height};
+  }
+  ResizeScreenPlanes(size.width, size.height);
+  screenPlanes.zoom = setting.zoom;
+  CloseDisplayWindow();
+  OpenLauncherWindow();
+  state.thumbnailCellWidth = state.thumbnailCellHeight = setting.thumbnailCell;
+  textureLoader.zoomStep = setting.zoomStep;
+  state.panX = state.panY = state.windowX = state.windowY = 0;
+  if (GridShown()) state.thumbnailsPending = 1;
+}

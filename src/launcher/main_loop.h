@@ -1,0 +1,29 @@
+// main_loop.h — the launcher's whole control flow after start-up.
+//
+// Each pass polls the bindings in a fixed order (each step reads its keys afresh), resolves a
+// right click by the ElementId under the cursor, lets the shown view redraw, restores the
+// saved view image, draws the crosshair and the overlay, presents, and drains the window's
+// messages. The pauses after actions are the only repeat control for held keys.
+#pragma once
+
+#include "display/screen_planes.h"
+
+// Element ids of the four overlay buttons and the ranges of rows and thumbnails.
+inline constexpr ElementId kThumbnailsButtonId = 1200000;
+inline constexpr ElementId kPageBackButtonId = 1200001;
+inline constexpr ElementId kPageOnButtonId = 1200002;
+inline constexpr ElementId kCenterButtonId = 1200003;
+inline constexpr ElementId kThumbnailIdBase = 4000;
+inline constexpr ElementId kThumbnailIdEnd = 7000;
+inline constexpr ElementId kListRowIdBase = 12000;
+inline constexpr ElementId kListRowIdEnd = 15000;
+
+// Runs passes until quitRequested is 1 (tested before each pass).
+void RunMainLoop();
+// One pass of the loop.
+void RunPass();
+// Takes one window message and hands it to the window procedure; false when none was pending.
+bool PumpMessages();
+// Switches the logical size and zoom: 0 = 1280 × 960 at zoom 1, 1 = half the desktop at
+// zoom 2, 2 = the whole desktop at zoom 1; the window is closed and opened again.
+void SwitchWindowMode(int mode);

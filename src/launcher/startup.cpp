@@ -1,0 +1,83 @@
+#include "launcher/startup.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "display/screen_planes.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_loop.h"
+#include "pictures/texture_loader.h"
+#include "platform/platform.h"
+#include "world/world_state.h"
+
+namespace {
+
+// The picture buffer lives to the end of the process; a second start-up in the same process
+// (tests) reuses it.
+std::unique_ptr<std::uint8_t[]> pictureBuffer;
+
+}  // namespace
+
+LogicalSize HalfDesktopSize(int desktopWidth, int desktopHeight) {
+  return {desktopWidth / 2 - desktopWidth % 2, desktopHeight / 2 - desktopHeight % 2};
+}
+
+bool OpenLauncherWindow() {
+  if (!platform::OpenDisplayWindow("GAME", screenPlanes.width * screenPlanes.zoom,
+                                   screenPlanes.height * screenPlanes.zoom, 16, false)) {
+    return false;
+  }
+  platform::ShowSystemCursor(false);
+  return true;
+}
+
+bool StartUp() {
+  LauncherState& state = launcherState;
+  if (!platform::GetWorkingDirectory(state.startDirectory, sizeof state.startDirectory)) {
+    return false;
+  }
+  platform::GetWorkingDirectory(state.currentFolder, sizeof state.currentFolder);
+  state.windowMode = 1;
+  const platform::ScreenSize desktop = platform::DesktopSize();
+  const LogicalSize logical = HalfDesktopSize(desktop.width, desktop.height);
+  ResizeScreenPlanes(logical.width, logical.height);
+  screenPlanes.zoom = 2;
+  state.thumbnailCellWidth = state.thumbnailCellHeight = 140;
+  InitialiseWorld();
+  OpenLauncherWindow();
+  if (!pictureBuffer) pictureBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
+  textureLoader.pixels = pictureBuffer.get();
+  textureLoader.overlayShown = 1;
+  state.firstThumbnail = 1;
+  state.selectedEntry = 1;
+  AllocateEntryTable();
+  AllocateDepthBuffer(logical.width, logical.height);
+  textureLoader.zoomStep = 4.0f;
+  state.pictureLoaded = 0;
+  state.listShown = 1;
+  state.pictureShown = 0;
+  state.thumbnailsPending = 0;
+  RelistFolder();
+  state.panX = state.panY = state.windowX = state.windowY = 0;
+  const platform::ScreenSize desktopNow = platform::DesktopSize();
+  state.desktopWidth = desktopNow.width;
+  state.desktopHeight = desktopNow.height;
+  return true;
+}
+
+void RunExitSteps() { ReleaseWorld(); }
+
+int RunLauncher() {
+  if (!StartUp()) {
+    std::fputs(
+        "tundralux: cannot start: the working directory cannot be read or is longer than "
+        "2999 characters\n",
+        stderr);
+    return 1;
+  }
+  RunMainLoop();
+  RunExitSteps();
+  return 0;
+}

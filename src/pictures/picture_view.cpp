@@ -1,0 +1,3 @@
+#include "pictures/picture_view.h"
+
+void DrawPictureView() {}  // Placeholder until the picture viewer lands.

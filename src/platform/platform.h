@@ -1,0 +1,158 @@
+// platform.h — the one boundary between Tundralux and the operating system.
+//
+// Contract: subsystem code (launcher, display, browse, pictures, world) reaches the OS only
+// through the calls below. Each backend folder implements all of them:
+//   x11/       the Linux desktop (Xlib + GLX)
+//   win32/     the Windows desktop (Win32 + WGL)
+//   scripted/  tests: input set per pass, pauses and side effects recorded, frames kept
+// Files, folders and the working directory are real in every backend (posix/ serves Linux).
+// Every call polls afresh: nothing here caches input between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// ---- Input (polled, global: whichever window has the focus) ----
+
+// Virtual-key codes of the bindings; each backend maps them to its own key numbering.
+enum VirtualKey : int {
+  kKeyRightButton = 0x02,
+  kKeyMiddleButton = 0x04,
+  kKeyShift = 0x10,
+  kKeyEscape = 0x1B,
+  kKey0 = 0x30,  // digits 0x30..0x39, the main keyboard row
+  kKeyM = 0x4D,
+  kKeyN = 0x4E,
+  kKeyP = 0x50,
+  kKeyR = 0x52,
+  kKeyT = 0x54,
+  kKeyF5 = 0x74,
+  kKeyF6 = 0x75,
+  kKeyF7 = 0x76,
+  kKeyF8 = 0x77,
+  kKeyComma = 0xBC,
+  kKeyFullStop = 0xBE,
+  kKeyLeftBracket = 0xDB,
+  kKeyRightBracket = 0xDD,
+};
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// A rectangle in desktop pixels; right and bottom are one past the last pixel.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+// True while the key or mouse button is held at the moment of the call.
+bool KeyDown(int virtualKey);
+// The pointer's position on the desktop.
+ScreenPoint CursorPosition();
+// The display window's drawn area on the desktop; all zero while no window exists.
+ScreenRect DisplayWindowRect();
+// Size of the primary screen in device pixels.
+ScreenSize DesktopSize();
+
+// ---- Time ----
+
+// Sleeps the whole program.
+void Pause(int milliseconds);
+
+// ---- Working directory, paths and folders ----
+
+// Copies the working directory into out (NUL-terminated). False, with out empty, when the
+// directory cannot be read or does not fit in capacity bytes.
+bool GetWorkingDirectory(char* out, std::size_t capacity);
+bool SetWorkingDirectory(const char* path);
+
+// The separator between folder names: '/' on Linux, '\\' on Windows.
+char PathSeparator();
+// Length of the root at the start of an absolute path: 1 for "/", 3 for "C:\".
+std::size_t PathRootLength();
+
+// One entry of a folder listing. plainFolder is true only for a folder that can be entered:
+// a real directory (not a link), not hidden, not read-only.
+struct FolderEntry {
+  const char* name = nullptr;
+  bool plainFolder = false;
+};
+
+// Calls visit for each entry of the working directory in the platform's order, until visit
+// returns false or the entries end. Never follows links, never opens anything but the folder.
+void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit);
+
+// ---- Files ----
+
+enum class FileReadResult {
+  ok,
+  missing,     // cannot be opened (absent, no permission)
+  notRegular,  // a folder, FIFO, socket or device: never read
+  tooLarge,    // larger than the caller's limit
+  failed,      // a read error
+};
+
+// Reads a whole regular file, opened read-only and never created, into bytes (at most
+// maxBytes). Never blocks on special files.
+FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes);
+
+// ---- Message boxes ----
+
+enum class MessageIcon { exclamation, stop, information };
+enum class MessageButtons { ok, yesNo };
+
+// Shows a modal box; true for OK or Yes.
+bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
+                    MessageButtons buttons);
+
+// ---- The display window ----
+
+// Opens the borderless display window with a current GL context of the given client size,
+// placed at the desktop's origin, and calls the display's GL set-up. Reports failures in
+// message boxes (caption "ERROR") and returns false.
+bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
+                       bool fullScreen);
+// Releases what OpenDisplayWindow acquired; safe when nothing, or only part, is held.
+void CloseDisplayWindow();
+// Clears the window's colour and depth buffers (nothing without a window).
+void ClearWindowBuffers();
+// Shows one frame: width × height RGBA pixels, bottom row first, scaled by zoom, then swaps.
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom);
+// Moves the display window's top-left corner, keeping its size.
+void MoveDisplayWindow(int left, int top, int width, int height);
+// Shows or hides the system cursor over the display window.
+void ShowSystemCursor(bool show);
+
+// What one window message asks of the launcher.
+struct WindowMessage {
+  bool closeRequested = false;  // close box, Alt+F4, or a termination signal
+  int activeState = -1;         // -1 unchanged, 0 inactive (minimised), 1 active
+};
+
+// Takes one pending message of the program's windows, if any, and says what it asks for.
+bool TakeWindowMessage(WindowMessage& message);
+
+// ---- Other programs ----
+
+// Starts a program (by path, or by name on the search path) with the parameters split at
+// spaces, from the working directory, without waiting for it. True when it was started.
+bool StartProgram(const char* file, const char* parameters);
+// Moves and resizes another program's top-level window found by its exact title.
+// False when no such window exists.
+bool MoveWindowByTitle(const char* title, int left, int top, int width, int height);
+
+}  // namespace platform

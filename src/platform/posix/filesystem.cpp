@@ -1,0 +1,98 @@
+// filesystem.cpp — working directory, paths, folder listing and file reading on POSIX.
+//
+// Shared by every Linux backend (the desktop and the scripted one): folders and files are
+// always the real ones. Listing uses lstat only, so links are never followed and special
+// files are never opened; files are opened read-only, non-blocking, and read only when
+// fstat says they are regular.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+bool IsHiddenName(const char* name) {
+  return name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+// A folder the launcher may enter: a real directory (lstat does not follow links), not hidden
+// and with at least one write bit, the equivalent of a folder with no further attribute.
+bool IsPlainFolder(const char* name) {
+  struct stat info {};
+  if (lstat(name, &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode)) return false;
+  if (IsHiddenName(name)) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+bool GetWorkingDirectory(char* out, std::size_t capacity) {
+  if (capacity == 0) return false;
+  if (getcwd(out, capacity) == nullptr) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool SetWorkingDirectory(const char* path) { return chdir(path) == 0; }
+
+char PathSeparator() { return '/'; }
+
+std::size_t PathRootLength() { return 1; }
+
+void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) {
+  DIR* folder = opendir(".");
+  if (folder == nullptr) return;
+  while (const dirent* entry = readdir(folder)) {
+    FolderEntry found;
+    found.name = entry->d_name;
+    found.plainFolder = IsPlainFolder(entry->d_name);
+    if (!visit(found)) break;
+  }
+  closedir(folder);
+}
+
+FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  // Special files are refused before they are opened: opening a device can have effects.
+  struct stat before {};
+  if (stat(path, &before) != 0) return FileReadResult::missing;
+  if (!S_ISREG(before.st_mode)) return FileReadResult::notRegular;
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return FileReadResult::missing;
+  struct stat info {};
+  FileReadResult result = FileReadResult::ok;
+  if (fstat(descriptor, &info) != 0) {
+    result = FileReadResult::failed;
+  } else if (!S_ISREG(info.st_mode)) {
+    result = FileReadResult::notRegular;
+  } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    result = FileReadResult::tooLarge;
+  } else {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    // A file that shrank while being read keeps only what was read.
+    bytes.resize(done);
+  }
+  close(descriptor);
+  if (result != FileReadResult::ok) bytes.clear();
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/scripted/scripted.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <set>
+
+namespace scripted {
+namespace {
+
+struct ScriptedWorld {
+  platform::ScreenSize desktop{1920, 1080};
+  std::set<int> heldKeys;
+  platform::ScreenPoint cursor;
+  std::deque<platform::WindowMessage> messages;
+  int failingOpenings = 0;
+  bool yesNoAnswer = true;
+  std::vector<int> pauses;
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<StartedProgram> startedPrograms;
+  std::vector<std::string> foreignWindows;
+  std::vector<WindowMove> windowMoves;
+  DisplayWindowRecord window;
+  Frame lastFrame;
+  int frameCount = 0;
+};
+
+ScriptedWorld world;
+
+}  // namespace
+
+void Reset() { world = ScriptedWorld{}; }
+void SetDesktopSize(int width, int height) { world.desktop = {width, height}; }
+void HoldKeys(std::initializer_list<int> keys) { world.heldKeys = keys; }
+void ReleaseAllKeys() { world.heldKeys.clear(); }
+void SetCursor(int x, int y) { world.cursor = {x, y}; }
+void QueueWindowMessage(const platform::WindowMessage& message) {
+  world.messages.push_back(message);
+}
+void FailWindowOpenings(int n) { world.failingOpenings = n; }
+void AnswerYesNo(bool yes) { world.yesNoAnswer = yes; }
+const std::vector<int>& Pauses() { return world.pauses; }
+void ClearPauses() { world.pauses.clear(); }
+const std::vector<MessageBoxRecord>& MessageBoxes() { return world.messageBoxes; }
+const std::vector<StartedProgram>& StartedPrograms() { return world.startedPrograms; }
+void AddForeignWindow(const std::string& title) { world.foreignWindows.push_back(title); }
+const std::vector<WindowMove>& WindowMoves() { return world.windowMoves; }
+const DisplayWindowRecord& DisplayWindow() { return world.window; }
+const Frame& LastFrame() { return world.lastFrame; }
+int FrameCount() { return world.frameCount; }
+
+}  // namespace scripted
+
+namespace platform {
+
+using scripted::world;
+
+bool KeyDown(int virtualKey) { return world.heldKeys.count(virtualKey) != 0; }
+ScreenPoint CursorPosition() { return world.cursor; }
+ScreenRect DisplayWindowRect() { return world.window.open ? world.window.rect : ScreenRect{}; }
+ScreenSize DesktopSize() { return world.desktop; }
+void Pause(int milliseconds) { world.pauses.push_back(milliseconds); }
+
+bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
+                    MessageButtons buttons) {
+  world.messageBoxes.push_back({caption, text, icon, buttons});
+  return buttons == MessageButtons::ok || world.yesNoAnswer;
+}
+
+bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
+  if (world.failingOpenings > 0) {
+    --world.failingOpenings;
+    CloseDisplayWindow();
+    ShowMessageBox("ERROR", "Window Creation Error.", MessageIcon::exclamation,
+                   MessageButtons::ok);
+    return false;
+  }
+  world.window.open = true;
+  world.window.title = title;
+  world.window.rect = {0, 0, width, height};
+  world.window.openCount += 1;
+  return true;
+}
+
+void CloseDisplayWindow() {
+  if (world.window.open) world.window.closeCount += 1;
+  world.window.open = false;
+  world.window.rect = {};
+}
+
+void ClearWindowBuffers() {}
+
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
+  if (!world.window.open) return;  // without a window presentation draws nothing
+  scripted::Frame& frame = world.lastFrame;
+  frame.width = width;
+  frame.height = height;
+  frame.zoom = zoom;
+  frame.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+  world.frameCount += 1;
+}
+
+void MoveDisplayWindow(int left, int top, int width, int height) {
+  if (!world.window.open) return;
+  world.window.rect = {left, top, left + width, top + height};
+}
+
+void ShowSystemCursor(bool show) { world.window.cursorShown = show; }
+
+bool TakeWindowMessage(WindowMessage& message) {
+  if (world.messages.empty()) return false;
+  message = world.messages.front();
+  world.messages.pop_front();
+  return true;
+}
+
+bool StartProgram(const char* file, const char* parameters) {
+  char directory[4096];
+  GetWorkingDirectory(directory, sizeof directory);
+  world.startedPrograms.push_back({file, parameters, directory});
+  return true;
+}
+
+bool MoveWindowByTitle(const char* title, int left, int top, int width, int height) {
+  if (std::find(world.foreignWindows.begin(), world.foreignWindows.end(), title) ==
+      world.foreignWindows.end()) {
+    return false;
+  }
+  world.windowMoves.push_back({title, left, top, width, height});
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// scripted.h — the test backend's controls.
+//
+// Tests set per pass which keys are held and where the cursor is; the backend records
+// pauses, message boxes, started programs and window moves instead of acting, and keeps every
+// presented frame. Files, folders and the working directory are the real ones.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace scripted {
+
+// Back to a 1920 × 1080 desktop, nothing held, the cursor at (0, 0), no window, no records.
+void Reset();
+
+void SetDesktopSize(int width, int height);
+// Replaces the set of held keys and buttons (virtual-key codes).
+void HoldKeys(std::initializer_list<int> keys);
+void ReleaseAllKeys();
+// The pointer's desktop position.
+void SetCursor(int x, int y);
+
+// Queues a window message for TakeWindowMessage.
+void QueueWindowMessage(const platform::WindowMessage& message);
+// The next n window openings fail (after their message box).
+void FailWindowOpenings(int n);
+// The answer every Yes/No box gets (default Yes).
+void AnswerYesNo(bool yes);
+
+const std::vector<int>& Pauses();
+void ClearPauses();
+
+struct MessageBoxRecord {
+  std::string caption;
+  std::string text;
+  platform::MessageIcon icon;
+  platform::MessageButtons buttons;
+};
+const std::vector<MessageBoxRecord>& MessageBoxes();
+
+struct StartedProgram {
+  std::string file;
+  std::string parameters;
+  std::string workingDirectory;
+};
+const std::vector<StartedProgram>& StartedPrograms();
+
+// A top-level window of another program, which MoveWindowByTitle can find.
+void AddForeignWindow(const std::string& title);
+struct WindowMove {
+  std::string title;
+  int left, top, width, height;
+};
+const std::vector<WindowMove>& WindowMoves();
+
+struct DisplayWindowRecord {
+  bool open = false;
+  std::string title;
+  platform::ScreenRect rect;
+  int openCount = 0;
+  int closeCount = 0;
+  bool cursorShown = true;
+};
+const DisplayWindowRecord& DisplayWindow();
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  int zoom = 0;
+  std::vector<std::uint8_t> rgba;
+};
+// The last presented frame, and how many were presented since Reset.
+const Frame& LastFrame();
+int FrameCount();
+
+}  // namespace scripted

@@ -1,0 +1,62 @@
+#include "launcher_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "browse/entry_table.h"
+#include "browse/list_view.h"
+#include "display/screen_planes.h"
+#include "display/text.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_loop.h"
+#include "pictures/texture_loader.h"
+
+void LauncherTest::SetUp() {
+  scripted::Reset();
+  ResetLauncherState();
+  ReleaseScreenPlanes();
+  screenPlanes = ScreenPlanes{};
+  entryTable.count = 0;
+  nameCutLength = 9;
+  TextBuffer[0] = '\0';
+  textureLoader.zoomStep = 0.0f;
+  textureLoader.panGain = 0;
+  textureLoader.overlayShown = 0;
+  previousDirectory_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  folder_ = pattern;
+  std::filesystem::current_path(folder_);
+}
+
+void LauncherTest::TearDown() {
+  std::filesystem::current_path(previousDirectory_);
+  std::error_code ignored;
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void LauncherTest::PointAt(int x, int y) {
+  const platform::ScreenRect window = platform::DisplayWindowRect();
+  const int zoom = screenPlanes.zoom;
+  // The centre of the logical pixel's block, so that single precision lands inside it.
+  scripted::SetCursor(window.left + x * zoom + zoom / 2, window.bottom - y * zoom - zoom / 2);
+}
+
+void LauncherTest::PassHolding(std::initializer_list<int> keys) {
+  scripted::HoldKeys(keys);
+  RunPass();
+  scripted::ReleaseAllKeys();
+}
+
+unsigned PixelAt(int x, int y) {
+  const std::uint8_t* p =
+      screenPlanes.drawPlane.get() + (static_cast<std::size_t>(y) * screenPlanes.width + x) * 4;
+  return (unsigned{p[0]} << 16) | (unsigned{p[1]} << 8) | p[2];
+}
+
+int PickAt(int x, int y) {
+  return screenPlanes.pickPlane[static_cast<std::size_t>(y) * screenPlanes.width + x];
+}
