@@ -7,3 +7,5 @@ int InitialiseWorld() { return 1; }  // Placeholder until the world state lands.
 void ReleaseWorld() { ReleaseScreenPlanes(); }  // Placeholder: only the planes until then.
 
 void AllocateDepthBuffer(int, int) {}  // Placeholder until the world state lands.
+
+const TextureSlot* FindTextureSlot(int) { return nullptr; }  // Placeholder until the world lands.
