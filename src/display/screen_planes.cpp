@@ -33,9 +33,9 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.height = height;
   ReleaseScreenPlanes();
   const std::size_t pixels = PixelCount();
-  screenPlanes.drawPlane = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 4);
-  screenPlanes.savedPlane = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 4);
-  screenPlanes.pickPlane = std::make_unique_for_overwrite<ElementId[]>(pixels);
+  screenPlanes.drawPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
+  screenPlanes.savedPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
+  screenPlanes.pickPlane = std::make_unique<ElementId[]>(pixels);
 }
 
 void ReleaseScreenPlanes() {

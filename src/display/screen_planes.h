@@ -25,7 +25,8 @@ struct ScreenPlanes {
 
 extern ScreenPlanes screenPlanes;
 
-// Sets the size and allocates new planes (contents undefined until the next clear).
+// Sets the size and allocates new planes, zero-filled, so that a frame presented before the
+// first view is drawn is black rather than whatever the memory held.
 void ResizeScreenPlanes(int width, int height);
 // Releases the three planes.
 void ReleaseScreenPlanes();

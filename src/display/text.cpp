@@ -11,9 +11,13 @@ char TextBuffer[kTextBufferSize];
 
 namespace {
 
-int Advance(const char* glyph) { return glyph[0] - '0'; }
+int Advance(const char* glyph) {
+  return glyph[0] - '0';
+}
 
-std::uint8_t Channel(int value) { return static_cast<std::uint8_t>(value); }
+std::uint8_t Channel(int value) {
+  return static_cast<std::uint8_t>(value);
+}
 
 void WalkText(int x, int y, int red, int green, int blue, bool pickable, ElementId id) {
   int pen = x;
@@ -72,6 +76,6 @@ void DrawPickableText(int x, int y, int red, int green, int blue, ElementId id) 
 void DrawLabelButton(const char* label, int xOffset, ElementId id) {
   if (launcherState.pictureShown != 0) return;
   FormatText("%s", label);
-  DrawPickableText(launcherState.panX + xOffset, launcherState.panY + screenPlanes.height - 11,
-                   255, 255, 0, id);
+  DrawPickableText(launcherState.panX + xOffset, launcherState.panY + screenPlanes.height - 11, 255,
+                   255, 0, id);
 }

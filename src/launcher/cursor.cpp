@@ -9,8 +9,8 @@ namespace {
 // the rectangle is empty, and a division by zero would give a value with no integer.
 int MapToLogical(int offset, int span, int size) {
   if (span <= 0 || size <= 0) return 0;
-  const float value = static_cast<float>(offset) / static_cast<float>(span) *
-                      static_cast<float>(size);
+  const float value =
+      static_cast<float>(offset) / static_cast<float>(span) * static_cast<float>(size);
   if (value < 0.0f) return 0;
   if (value > static_cast<float>(size - 1)) return size - 1;
   return static_cast<int>(value);
@@ -18,7 +18,9 @@ int MapToLogical(int offset, int span, int size) {
 
 }  // namespace
 
-bool KeyDown(int virtualKey) { return platform::KeyDown(virtualKey); }
+bool KeyDown(int virtualKey) {
+  return platform::KeyDown(virtualKey);
+}
 
 int CursorLogicalX() {
   const platform::ScreenPoint cursor = platform::CursorPosition();
@@ -29,6 +31,5 @@ int CursorLogicalX() {
 int CursorLogicalY() {
   const platform::ScreenPoint cursor = platform::CursorPosition();
   const platform::ScreenRect window = platform::DisplayWindowRect();
-  return MapToLogical(window.bottom - cursor.y, window.bottom - window.top,
-                      screenPlanes.height);
+  return MapToLogical(window.bottom - cursor.y, window.bottom - window.top, screenPlanes.height);
 }

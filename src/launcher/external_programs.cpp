@@ -1,6 +1,8 @@
 #include "launcher/external_programs.h"
 
-bool RunProgram(const char*, const char*) { return false; }  // Placeholder until it lands.
+bool RunProgram(const char*, const char*) {
+  return false;
+}  // Placeholder until it lands.
 
 void StartPlayer() {}  // Placeholder until external programs land.
 

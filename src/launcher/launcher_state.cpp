@@ -2,4 +2,6 @@
 
 LauncherState launcherState;
 
-void ResetLauncherState() { launcherState = LauncherState{}; }
+void ResetLauncherState() {
+  launcherState = LauncherState{};
+}

@@ -1,4 +1,6 @@
 // The program's entry: no arguments, environment or configuration are read.
 #include "launcher/startup.h"
 
-int main() { return RunLauncher(); }
+int main() {
+  return RunLauncher();
+}

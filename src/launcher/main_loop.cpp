@@ -71,9 +71,13 @@ void ShowListView() {
   state.thumbnailsPending = 0;
 }
 
-void ResetPan() { state.panX = state.panY = 0; }
+void ResetPan() {
+  state.panX = state.panY = 0;
+}
 
-bool GridShown() { return state.listShown == 0 && state.pictureShown == 0; }
+bool GridShown() {
+  return state.listShown == 0 && state.pictureShown == 0;
+}
 
 // The selection is a file the player can take: a filled slot of kind 1.
 bool SelectedEntryIsFile() {
@@ -201,7 +205,9 @@ void MoveLauncherWindow() {
   state.windowY = cursor.y;
 }
 
-void RequestQuit() { state.quitRequested = 1; }
+void RequestQuit() {
+  state.quitRequested = 1;
+}
 
 void RelistIfAsked() {
   if (::KeyDown(kKeyR) || state.relistPending == 1) {
@@ -215,9 +221,15 @@ void PanOverlayToCursor() {
   state.panY = CursorLogicalY() - screenPlanes.height;
 }
 
-void SwitchToHalfDesktop() { SwitchWindowMode(1); }
-void SwitchTo1280x960() { SwitchWindowMode(0); }
-void SwitchToWholeDesktop() { SwitchWindowMode(2); }
+void SwitchToHalfDesktop() {
+  SwitchWindowMode(1);
+}
+void SwitchTo1280x960() {
+  SwitchWindowMode(0);
+}
+void SwitchToWholeDesktop() {
+  SwitchWindowMode(2);
+}
 
 void ScrollBackOne() {
   if (state.listScroll > 0) state.listScroll -= 1;
@@ -227,7 +239,9 @@ void ScrollOnOne() {
   if (state.listScroll < kListScrollLimit) state.listScroll += 1;
 }
 
-void ScrollBackPage() { state.listScroll = std::max(state.listScroll - kListScrollPage, 0); }
+void ScrollBackPage() {
+  state.listScroll = std::max(state.listScroll - kListScrollPage, 0);
+}
 
 // Lowered to the last entry, but never below 0 (an empty folder) nor past the table.
 void ScrollOnPage() {
@@ -245,14 +259,18 @@ void ApplyDigitKeys() {
   }
 }
 
-void ToggleOverlay() { textureLoader.overlayShown = textureLoader.overlayShown == 0 ? 1 : 0; }
+void ToggleOverlay() {
+  textureLoader.overlayShown = textureLoader.overlayShown == 0 ? 1 : 0;
+}
 
 void DrainMessages() {
   while (PumpMessages()) {
   }
 }
 
-void CountFrame() { state.frameCounter += 1; }
+void CountFrame() {
+  state.frameCounter += 1;
+}
 
 // ---- The pass, in order ----
 
@@ -271,38 +289,38 @@ struct PassStep {
 };
 
 constexpr PassStep kPassSteps[] = {
-    {{kKeyRightBracket}, PageOnKey, 0},          // 1
-    {{kKeyLeftBracket}, PageBackKey, 0},         // 2
-    {{}, DrawPendingGrid, 0},                    // 3
-    {{kKeyRightButton}, ClickSelectedFileRow, 0},  // 4
-    {{kKeyP}, PlayKey, 0},                       // 5
-    {{kKeyRightButton}, ClickInGrid, 0},         // 6
-    {{kKeyRightButton}, ClickInViewer, 0},       // 7
-    {{kKeyRightButton}, ClickInList, 0},         // 8
+    {{kKeyRightBracket}, PageOnKey, 0},                 // 1
+    {{kKeyLeftBracket}, PageBackKey, 0},                // 2
+    {{}, DrawPendingGrid, 0},                           // 3
+    {{kKeyRightButton}, ClickSelectedFileRow, 0},       // 4
+    {{kKeyP}, PlayKey, 0},                              // 5
+    {{kKeyRightButton}, ClickInGrid, 0},                // 6
+    {{kKeyRightButton}, ClickInViewer, 0},              // 7
+    {{kKeyRightButton}, ClickInList, 0},                // 8
     {{kKeyMiddleButton, kKeyT}, ToggleListAndGrid, 0},  // 9
-    {{}, DrawShownList, 0},                      // 10
-    {{}, DrawShownPicture, 0},                   // 11
-    {{kKeyRightButton}, ClickElement, 0},        // 12
-    {{}, RestoreScreen, 0},                      // 13
-    {{}, DrawCrosshairIfShown, 0},               // 14
-    {{}, DrawOverlayIfShown, 0},                 // 15
-    {{}, PresentScreen, 0},                      // 16
-    {{kKeyM}, MoveLauncherWindow, 0},            // 17
-    {{kKeyEscape}, RequestQuit, 0},              // 18
-    {{}, RelistIfAsked, 0},                      // 19
-    {{kKeyN}, PanOverlayToCursor, 0},            // 20
-    {{kKeyF5}, SwitchToHalfDesktop, 0},          // 21
-    {{kKeyF6}, SwitchTo1280x960, 0},             // 22
-    {{kKeyF8}, SwitchToWholeDesktop, 0},         // 23
-    {{kKeyF7}, OpenExplorer, 450},               // 24
-    {{kKeyComma}, ScrollBackOne, 30},            // 25
-    {{kKeyFullStop}, ScrollOnOne, 30},           // 26
+    {{}, DrawShownList, 0},                             // 10
+    {{}, DrawShownPicture, 0},                          // 11
+    {{kKeyRightButton}, ClickElement, 0},               // 12
+    {{}, RestoreScreen, 0},                             // 13
+    {{}, DrawCrosshairIfShown, 0},                      // 14
+    {{}, DrawOverlayIfShown, 0},                        // 15
+    {{}, PresentScreen, 0},                             // 16
+    {{kKeyM}, MoveLauncherWindow, 0},                   // 17
+    {{kKeyEscape}, RequestQuit, 0},                     // 18
+    {{}, RelistIfAsked, 0},                             // 19
+    {{kKeyN}, PanOverlayToCursor, 0},                   // 20
+    {{kKeyF5}, SwitchToHalfDesktop, 0},                 // 21
+    {{kKeyF6}, SwitchTo1280x960, 0},                    // 22
+    {{kKeyF8}, SwitchToWholeDesktop, 0},                // 23
+    {{kKeyF7}, OpenExplorer, 450},                      // 24
+    {{kKeyComma}, ScrollBackOne, 30},                   // 25
+    {{kKeyFullStop}, ScrollOnOne, 30},                  // 26
     {{kKeyComma, 0, kKeyShift}, ScrollBackPage, 30},    // 27
     {{kKeyFullStop, 0, kKeyShift}, ScrollOnPage, 30},   // 28
-    {{}, ApplyDigitKeys, 0},                     // 29, 30
-    {{kKey0}, ToggleOverlay, 450},               // 31
-    {{}, DrainMessages, 0},                      // 32
-    {{}, CountFrame, 0},                         // 33
+    {{}, ApplyDigitKeys, 0},                            // 29, 30
+    {{kKey0}, ToggleOverlay, 450},                      // 31
+    {{}, DrainMessages, 0},                             // 32
+    {{}, CountFrame, 0},                                // 33
 };
 
 bool Triggered(const Trigger& trigger) {

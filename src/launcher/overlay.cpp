@@ -23,7 +23,9 @@ constexpr OverlayButton kOverlayButtons[] = {
 constexpr char kNotice[] =
     "Esc quits   T list or grid   F5 F6 F8 size   F7 explorer   1-6 zoom   0 hides this";
 
-void DrawYellow(int x, int y) { DrawText(x, y, 255, 255, 0); }
+void DrawYellow(int x, int y) {
+  DrawText(x, y, 255, 255, 0);
+}
 
 const char* ShownEntryName() {
   const int slot = launcherState.shownEntry;

@@ -47,7 +47,8 @@ bool StartUp() {
   state.thumbnailCellWidth = state.thumbnailCellHeight = 140;
   InitialiseWorld();
   OpenLauncherWindow();
-  if (!pictureBuffer) pictureBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
+  if (!pictureBuffer)
+    pictureBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
   textureLoader.pixels = pictureBuffer.get();
   textureLoader.overlayShown = 1;
   state.firstThumbnail = 1;
@@ -67,7 +68,9 @@ bool StartUp() {
   return true;
 }
 
-void RunExitSteps() { ReleaseWorld(); }
+void RunExitSteps() {
+  ReleaseWorld();
+}
 
 int RunLauncher() {
   if (!StartUp()) {

@@ -124,8 +124,7 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 // Opens the borderless display window with a current GL context of the given client size,
 // placed at the desktop's origin, and calls the display's GL set-up. Reports failures in
 // message boxes (caption "ERROR") and returns false.
-bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
-                       bool fullScreen);
+bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen);
 // Releases what OpenDisplayWindow acquired; safe when nothing, or only part, is held.
 void CloseDisplayWindow();
 // Clears the window's colour and depth buffers (nothing without a window).

@@ -58,7 +58,7 @@ TEST_F(MainLoopTest, TheCloseMessageEndsTheLoopAfterItsPass) {
   scripted::QueueWindowMessage(activated);
   RunMainLoop();
   EXPECT_EQ(launcherState.frameCounter, 1);
-  EXPECT_EQ(launcherState.windowActive, 1);  // every pending message was taken
+  EXPECT_EQ(launcherState.windowActive, 1);     // every pending message was taken
   EXPECT_TRUE(scripted::DisplayWindow().open);  // the window stays
 }
 
@@ -92,7 +92,7 @@ TEST_F(MainLoopTest, SizeKeysSwitchSizeZoomCellsAndZoomStepAndReopenTheWindow) {
     EXPECT_EQ(scripted::DisplayWindow().rect.right, c.width * c.zoom);
     EXPECT_EQ(scripted::DisplayWindow().rect.bottom, c.height * c.zoom);
   }
-  EXPECT_TRUE(Pauses().empty());  // no pause after a size switch
+  EXPECT_TRUE(Pauses().empty());                  // no pause after a size switch
   EXPECT_EQ(launcherState.thumbnailsPending, 0);  // the list stays the list
 
   ShowGrid();
@@ -108,13 +108,13 @@ TEST_F(MainLoopTest, CommaAndFullStopScrollAndShiftMovesByTwentyFourMore) {
   };
   const Case cases[] = {
       {10, 0, {kKeyFullStop}, 1},
-      {10, 0, {kKeyFullStop, kKeyShift}, 9},   // +1, then +24 lowered to count − 1
+      {10, 0, {kKeyFullStop, kKeyShift}, 9},  // +1, then +24 lowered to count − 1
       {10, 5, {kKeyComma}, 4},
       {10, 0, {kKeyComma}, 0},
-      {10, 30, {kKeyComma, kKeyShift}, 5},     // −1 and −24 in one pass
+      {10, 30, {kKeyComma, kKeyShift}, 5},  // −1 and −24 in one pass
       {10, 20, {kKeyComma, kKeyShift}, 0},
-      {10, 2999, {kKeyFullStop}, 2999},        // full stop alone stops at 2999
-      {0, 0, {kKeyFullStop, kKeyShift}, 0},    // an empty folder never goes below 0
+      {10, 2999, {kKeyFullStop}, 2999},      // full stop alone stops at 2999
+      {0, 0, {kKeyFullStop, kKeyShift}, 0},  // an empty folder never goes below 0
       {2999, 2990, {kKeyFullStop, kKeyShift}, 2998},
   };
   for (const Case& c : cases) {
@@ -185,12 +185,12 @@ TEST_F(MainLoopTest, CursorOutsideTheWindowIsClampedToTheEdges) {
     int x, y, logicalX, logicalY;
   };
   const Case cases[] = {
-      {-50, 500, 0, 290},       // left of the window
-      {5000, 500, 959, 290},    // right of it
-      {100, 2000, 50, 0},       // below it
-      {100, -10, 50, 539},      // above it
-      {1919, 0, 959, 539},      // the last pixel
-      {0, 1079, 0, 0},          // the lower-left pixel
+      {-50, 500, 0, 290},     // left of the window
+      {5000, 500, 959, 290},  // right of it
+      {100, 2000, 50, 0},     // below it
+      {100, -10, 50, 539},    // above it
+      {1919, 0, 959, 539},    // the last pixel
+      {0, 1079, 0, 0},        // the lower-left pixel
   };
   for (const Case& c : cases) {
     scripted::SetCursor(c.x, c.y);

@@ -43,11 +43,17 @@ bool GetWorkingDirectory(char* out, std::size_t capacity) {
   return true;
 }
 
-bool SetWorkingDirectory(const char* path) { return chdir(path) == 0; }
+bool SetWorkingDirectory(const char* path) {
+  return chdir(path) == 0;
+}
 
-char PathSeparator() { return '/'; }
+char PathSeparator() {
+  return '/';
+}
 
-std::size_t PathRootLength() { return 1; }
+std::size_t PathRootLength() {
+  return 1;
+}
 
 void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) {
   DIR* folder = opendir(".");

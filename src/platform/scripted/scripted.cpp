@@ -29,25 +29,57 @@ ScriptedWorld world;
 
 }  // namespace
 
-void Reset() { world = ScriptedWorld{}; }
-void SetDesktopSize(int width, int height) { world.desktop = {width, height}; }
-void HoldKeys(std::initializer_list<int> keys) { world.heldKeys = keys; }
-void ReleaseAllKeys() { world.heldKeys.clear(); }
-void SetCursor(int x, int y) { world.cursor = {x, y}; }
+void Reset() {
+  world = ScriptedWorld{};
+}
+void SetDesktopSize(int width, int height) {
+  world.desktop = {width, height};
+}
+void HoldKeys(std::initializer_list<int> keys) {
+  world.heldKeys = keys;
+}
+void ReleaseAllKeys() {
+  world.heldKeys.clear();
+}
+void SetCursor(int x, int y) {
+  world.cursor = {x, y};
+}
 void QueueWindowMessage(const platform::WindowMessage& message) {
   world.messages.push_back(message);
 }
-void FailWindowOpenings(int n) { world.failingOpenings = n; }
-void AnswerYesNo(bool yes) { world.yesNoAnswer = yes; }
-const std::vector<int>& Pauses() { return world.pauses; }
-void ClearPauses() { world.pauses.clear(); }
-const std::vector<MessageBoxRecord>& MessageBoxes() { return world.messageBoxes; }
-const std::vector<StartedProgram>& StartedPrograms() { return world.startedPrograms; }
-void AddForeignWindow(const std::string& title) { world.foreignWindows.push_back(title); }
-const std::vector<WindowMove>& WindowMoves() { return world.windowMoves; }
-const DisplayWindowRecord& DisplayWindow() { return world.window; }
-const Frame& LastFrame() { return world.lastFrame; }
-int FrameCount() { return world.frameCount; }
+void FailWindowOpenings(int n) {
+  world.failingOpenings = n;
+}
+void AnswerYesNo(bool yes) {
+  world.yesNoAnswer = yes;
+}
+const std::vector<int>& Pauses() {
+  return world.pauses;
+}
+void ClearPauses() {
+  world.pauses.clear();
+}
+const std::vector<MessageBoxRecord>& MessageBoxes() {
+  return world.messageBoxes;
+}
+const std::vector<StartedProgram>& StartedPrograms() {
+  return world.startedPrograms;
+}
+void AddForeignWindow(const std::string& title) {
+  world.foreignWindows.push_back(title);
+}
+const std::vector<WindowMove>& WindowMoves() {
+  return world.windowMoves;
+}
+const DisplayWindowRecord& DisplayWindow() {
+  return world.window;
+}
+const Frame& LastFrame() {
+  return world.lastFrame;
+}
+int FrameCount() {
+  return world.frameCount;
+}
 
 }  // namespace scripted
 
@@ -55,11 +87,21 @@ namespace platform {
 
 using scripted::world;
 
-bool KeyDown(int virtualKey) { return world.heldKeys.count(virtualKey) != 0; }
-ScreenPoint CursorPosition() { return world.cursor; }
-ScreenRect DisplayWindowRect() { return world.window.open ? world.window.rect : ScreenRect{}; }
-ScreenSize DesktopSize() { return world.desktop; }
-void Pause(int milliseconds) { world.pauses.push_back(milliseconds); }
+bool KeyDown(int virtualKey) {
+  return world.heldKeys.count(virtualKey) != 0;
+}
+ScreenPoint CursorPosition() {
+  return world.cursor;
+}
+ScreenRect DisplayWindowRect() {
+  return world.window.open ? world.window.rect : ScreenRect{};
+}
+ScreenSize DesktopSize() {
+  return world.desktop;
+}
+void Pause(int milliseconds) {
+  world.pauses.push_back(milliseconds);
+}
 
 bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
                     MessageButtons buttons) {
@@ -71,8 +113,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
   if (world.failingOpenings > 0) {
     --world.failingOpenings;
     CloseDisplayWindow();
-    ShowMessageBox("ERROR", "Window Creation Error.", MessageIcon::exclamation,
-                   MessageButtons::ok);
+    ShowMessageBox("ERROR", "Window Creation Error.", MessageIcon::exclamation, MessageButtons::ok);
     return false;
   }
   world.window.open = true;
@@ -105,7 +146,9 @@ void MoveDisplayWindow(int left, int top, int width, int height) {
   world.window.rect = {left, top, left + width, top + height};
 }
 
-void ShowSystemCursor(bool show) { world.window.cursorShown = show; }
+void ShowSystemCursor(bool show) {
+  world.window.cursorShown = show;
+}
 
 bool TakeWindowMessage(WindowMessage& message) {
   if (world.messages.empty()) return false;
