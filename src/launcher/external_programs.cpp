@@ -1,11 +1,89 @@
 #include "launcher/external_programs.h"
 
-bool RunProgram(const char*, const char*) {
-  return false;
-}  // Placeholder until it lands.
+#include <cstdio>
 
-void StartPlayer() {}  // Placeholder until external programs land.
+#include "browse/entry_table.h"
+#include "display/screen_planes.h"
+#include "launcher/launcher_state.h"
+#include "platform/platform.h"
 
-void PlacePlayerWindow() {}  // Placeholder until external programs land.
+namespace {
 
-void OpenExplorer() {}  // Placeholder until external programs land.
+// Working texts of the launcher: a path or parameter text that does not fit is refused.
+constexpr int kWorkingTextSize = 3000;
+constexpr char kPlayerProgram[] = "vorel.exe";
+constexpr char kPlayerWindowTitle[] = "Vorel video and audio player";
+constexpr int kPlayerWindowSide = 600;
+// Gives the player time to show its window before it is looked for.
+constexpr int kPlayerStartPause = 340;
+
+// snprintf that reports whether the whole text fitted.
+template <typename... Arguments>
+bool FormatInto(char (&buffer)[kWorkingTextSize], const char* format, Arguments... arguments) {
+  const int length = std::snprintf(buffer, sizeof buffer, format, arguments...);
+  return length >= 0 && length < kWorkingTextSize;
+}
+
+bool SelectedEntryIsFile() {
+  const int slot = launcherState.selectedEntry;
+  return entryTable.names && slot >= 1 && slot <= entryTable.count &&
+         entryTable.kinds[slot] == kEntryOther;
+}
+
+// The player's command line: " rightful <path> 0 ", the path made one word by turning every
+// space into an asterisk. False when a text would not fit.
+bool BuildPlayerCommand(char (&program)[kWorkingTextSize], char (&parameters)[kWorkingTextSize]) {
+  const char separator = platform::PathSeparator();
+  char filePath[kWorkingTextSize];
+  if (!FormatInto(filePath, "%s%c%s", launcherState.currentFolder, separator,
+                  entryTable.names[launcherState.selectedEntry])) {
+    return false;
+  }
+  for (char* c = filePath; *c != '\0'; ++c) {
+    if (*c == ' ') *c = '*';
+  }
+  return FormatInto(program, "%s%c%s", launcherState.startDirectory, separator, kPlayerProgram) &&
+         FormatInto(parameters, " rightful %s %d ", filePath, 0);
+}
+
+}  // namespace
+
+bool RunProgram(const char* file, const char* parameters, platform::ParameterSplit split) {
+  return platform::StartProgram(file, parameters, split);
+}
+
+void StartPlayer() {
+  if (!SelectedEntryIsFile()) return;
+  platform::SetWorkingDirectory(launcherState.startDirectory);
+  char program[kWorkingTextSize];
+  char parameters[kWorkingTextSize];
+  if (BuildPlayerCommand(program, parameters)) {
+    RunProgram(program, parameters, platform::ParameterSplit::atSpaces);
+  }
+  platform::SetWorkingDirectory(launcherState.startDirectory);
+  platform::Pause(kPlayerStartPause);
+}
+
+void PlacePlayerWindow() {
+  const LauncherState& state = launcherState;
+  const int zoom = screenPlanes.zoom;
+  int top = -state.panY * zoom;
+  if (screenPlanes.width == 1280) {
+    if (top + state.windowY + kPlayerWindowSide > state.desktopHeight) {
+      top = state.desktopHeight - state.windowY - kPlayerWindowSide;
+    }
+  } else if (top + kPlayerWindowSide > screenPlanes.height * zoom) {
+    top = screenPlanes.height * zoom - kPlayerWindowSide;
+  }
+  platform::MoveWindowByTitle(kPlayerWindowTitle, (state.panX + state.windowX) * zoom,
+                              top + state.windowY, kPlayerWindowSide, kPlayerWindowSide);
+}
+
+void OpenExplorer() {
+  char program[kWorkingTextSize];
+  char parameters[kWorkingTextSize];
+  if (FormatInto(program, "%s", platform::FileExplorerProgram()) &&
+      FormatInto(parameters, "%s", launcherState.currentFolder)) {
+    RunProgram(program, parameters, platform::ParameterSplit::none);
+  }
+}

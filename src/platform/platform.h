@@ -147,9 +147,18 @@ bool TakeWindowMessage(WindowMessage& message);
 
 // ---- Other programs ----
 
-// Starts a program (by path, or by name on the search path) with the parameters split at
-// spaces, from the working directory, without waiting for it. True when it was started.
-bool StartProgram(const char* file, const char* parameters);
+// How a parameter text becomes the program's arguments where the platform passes a list
+// (Windows hands the text over as it is either way).
+enum class ParameterSplit {
+  atSpaces,  // each word one argument: the player's " rightful path 0 "
+  none,      // the whole text one argument: a folder path that may hold spaces
+};
+
+// Starts a program (by path, or by name on the search path) with the parameters, from the
+// working directory, without waiting for it. True when it was started.
+bool StartProgram(const char* file, const char* parameters, ParameterSplit split);
+// The desktop's file explorer, started by name: "xdg-open" on Linux, "explorer" on Windows.
+const char* FileExplorerProgram();
 // Moves and resizes another program's top-level window found by its exact title.
 // False when no such window exists.
 bool MoveWindowByTitle(const char* title, int left, int top, int width, int height);

@@ -157,10 +157,10 @@ bool TakeWindowMessage(WindowMessage& message) {
   return true;
 }
 
-bool StartProgram(const char* file, const char* parameters) {
+bool StartProgram(const char* file, const char* parameters, ParameterSplit split) {
   char directory[4096];
   GetWorkingDirectory(directory, sizeof directory);
-  world.startedPrograms.push_back({file, parameters, directory});
+  world.startedPrograms.push_back({file, parameters, directory, split});
   return true;
 }
 

@@ -46,6 +46,7 @@ struct StartedProgram {
   std::string file;
   std::string parameters;
   std::string workingDirectory;
+  platform::ParameterSplit split;
 };
 const std::vector<StartedProgram>& StartedPrograms();
 
