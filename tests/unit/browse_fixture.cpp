@@ -1,0 +1,59 @@
+#include "browse_fixture.h"
+
+#include <dirent.h>
+
+#include <fstream>
+
+#include "browse/entry_table.h"
+#include "launcher/launcher_state.h"
+#include "platform/platform.h"
+
+void BrowseTest::SetUp() {
+  LauncherTest::SetUp();
+  AllocateEntryTable();
+  start_ = WorkingDirectory();
+  std::snprintf(launcherState.startDirectory, sizeof launcherState.startDirectory, "%s",
+                start_.c_str());
+  std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
+                start_.c_str());
+  launcherState.selectedEntry = 1;
+  launcherState.listShown = 1;
+}
+
+void BrowseTest::MakeFile(const std::filesystem::path& relative) {
+  const std::filesystem::path path = folder_ / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path).put('x');
+}
+
+void BrowseTest::MakeFolder(const std::filesystem::path& relative) {
+  std::filesystem::create_directories(folder_ / relative);
+}
+
+std::vector<std::string> BrowseTest::ListedNames() {
+  std::vector<std::string> names;
+  for (int slot = 1; slot <= entryTable.count; ++slot) names.emplace_back(entryTable.names[slot]);
+  return names;
+}
+
+int BrowseTest::SlotOf(const std::string& name) {
+  for (int slot = 1; slot <= entryTable.count; ++slot) {
+    if (name == entryTable.names[slot]) return slot;
+  }
+  return 0;
+}
+
+std::vector<std::string> BrowseTest::ReaddirOrder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return names;
+  while (const dirent* entry = readdir(directory)) names.emplace_back(entry->d_name);
+  closedir(directory);
+  return names;
+}
+
+std::string BrowseTest::WorkingDirectory() {
+  char path[kFolderPathCapacity];
+  platform::GetWorkingDirectory(path, sizeof path);
+  return path;
+}

@@ -1,0 +1,146 @@
+// Listing the browsed folder into the entry table: order, limit, kinds, bounds, and the
+// working directory around it.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "browse_fixture.h"
+#include "launcher/launcher_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void SetCurrentFolder(const std::string& path) {
+  std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
+                path.c_str());
+}
+
+TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
+  for (int i = 0; i < 10; ++i) MakeFile("media/file" + std::to_string(i) + ".txt");
+  std::strcpy(entryTable.names[0], "slot zero");
+  SetCurrentFolder(start_ + "/media/");
+
+  RelistFolder();
+
+  EXPECT_EQ(entryTable.count, 12);
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "media"));
+  EXPECT_NE(SlotOf("."), 0);
+  EXPECT_NE(SlotOf(".."), 0);
+  EXPECT_STREQ(entryTable.names[0], "slot zero");
+  EXPECT_EQ(WorkingDirectory(), start_);
+}
+
+TEST_F(BrowseTest, ListingStopsAt2999EntriesInReaddirOrder) {
+  for (int i = 0; i < 3500; ++i) MakeFile("many/f" + std::to_string(i));
+  SetCurrentFolder(start_ + "/many");
+
+  RelistFolder();
+
+  ASSERT_EQ(entryTable.count, kMaxEntries);
+  std::vector<std::string> expected = ReaddirOrder(folder_ / "many");
+  expected.resize(kMaxEntries);
+  EXPECT_EQ(ListedNames(), expected);
+  EXPECT_EQ(WorkingDirectory(), start_);
+}
+
+// Kind 0 only for a folder that can be entered; everything else, including what listing
+// must never open or follow (FIFO, socket, link loop), is kind 1 and the listing returns.
+TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
+  MakeFolder("tree/plain");
+  MakeFolder("tree/.hidden");
+  MakeFolder("tree/readonly");
+  fs::permissions(folder_ / "tree/readonly",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  MakeFile("tree/file.txt");
+  MakeFile("tree/.hiddenfile");
+  fs::create_directory_symlink(folder_ / "tree/plain", folder_ / "tree/link");
+  fs::create_symlink("loop", folder_ / "tree/loop");
+  ASSERT_EQ(mkfifo((folder_ / "tree/fifo").c_str(), 0666), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (folder_ / "tree/sock").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  SetCurrentFolder(start_ + "/tree/");
+
+  RelistFolder();
+  close(sock);
+
+  const struct {
+    const char* name;
+    int kind;
+  } expected[] = {
+      {".", kEntryFolder},          {"..", kEntryFolder},      {"plain", kEntryFolder},
+      {".hidden", kEntryOther},     {"readonly", kEntryOther}, {"file.txt", kEntryOther},
+      {".hiddenfile", kEntryOther}, {"link", kEntryOther},     {"loop", kEntryOther},
+      {"fifo", kEntryOther},        {"sock", kEntryOther},
+  };
+  EXPECT_EQ(entryTable.count, static_cast<int>(std::size(expected)));
+  for (const auto& entry : expected) {
+    const int slot = SlotOf(entry.name);
+    ASSERT_NE(slot, 0) << entry.name;
+    EXPECT_EQ(entryTable.kinds[slot], entry.kind) << entry.name;
+  }
+}
+
+TEST_F(BrowseTest, LongestNameIsStoredWholeAndTerminated) {
+  const std::string longest(255, 'n');
+  MakeFile("long/" + longest);
+  std::memset(entryTable.names.get(), '#', sizeof(char) * kEntryNameSize * 4);
+  SetCurrentFolder(start_ + "/long");
+
+  RelistFolder();
+
+  ASSERT_NE(SlotOf(longest), 0);
+  const char* stored = entryTable.names[SlotOf(longest)];
+  EXPECT_EQ(std::strlen(stored), 255u);
+}
+
+// A folder that cannot be made current lists the start directory while currentFolder keeps
+// the new path; ".." then leads back to where the user came from.
+TEST_F(BrowseTest, UnopenableFolderListsTheStartDirectory) {
+  MakeFile("start.txt");
+  MakeFile("media/inside.txt");
+  const std::string cases[] = {
+      start_ + "/media/removed/",     // gone meanwhile
+      start_ + "/media/inside.txt/",  // a file where a folder should be
+  };
+  for (const std::string& path : cases) {
+    SetCurrentFolder(path);
+    RelistFolder();
+    EXPECT_EQ(ListedNames(), ReaddirOrder(folder_)) << path;
+    EXPECT_STREQ(launcherState.currentFolder, path.c_str());
+    EXPECT_EQ(WorkingDirectory(), start_);
+
+    const int up = SlotOf("..");
+    ASSERT_NE(up, 0);
+    launcherState.selectedEntry = up;
+    ClickListRow(up);
+    EXPECT_STREQ(launcherState.currentFolder, (start_ + "/media/").c_str()) << path;
+    EXPECT_NE(SlotOf("inside.txt"), 0) << path;
+  }
+}
+
+TEST_F(BrowseTest, EmptyOrUnreadableListingGivesCountZero) {
+  MakeFile("x");
+  RelistFolder();
+  ASSERT_GT(entryTable.count, 0);
+  // The start directory itself gone: neither the new folder nor the start can be listed.
+  SetCurrentFolder(start_ + "/missing/");
+  fs::remove_all(folder_);
+  RelistFolder();
+  EXPECT_EQ(entryTable.count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Moving into and out of folders: the path rules, the clicks on list rows with their pauses,
+// and the refusal of a path longer than currentFolder holds.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "browse/folder_path.h"
+#include "browse_fixture.h"
+#include "display/screen_planes.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_loop.h"
+#include "launcher/startup.h"
+#include "platform/platform.h"
+
+namespace {
+
+using platform::kKeyRightButton;
+
+struct PathCase {
+  const char* before;
+  const char* entered;  // nullptr: leave
+  const char* after;
+};
+
+TEST(FolderPathTest, EnteringAndLeavingFollowTheSeparatorRules) {
+  const PathCase cases[] = {
+      {"/media", "photos", "/media/photos/"},  // start-up form
+      {"/media/", "photos", "/media/photos/"},
+      {"/", "media", "/media/"},
+      {"/media/photos/", nullptr, "/media/"},
+      {"/media/", nullptr, "/"},
+      {"/media/photos", nullptr, "/media/"},  // start-up form
+      {"/media/p/", nullptr, "/media/"},
+      {"/media", nullptr, "/"},
+      {"/", nullptr, "/"},  // the root stays the root
+  };
+  for (const PathCase& c : cases) {
+    char path[kFolderPathCapacity];
+    std::snprintf(path, sizeof path, "%s", c.before);
+    if (c.entered != nullptr) {
+      EXPECT_TRUE(EnterFolderPath(path, sizeof path, c.entered)) << c.before;
+    } else {
+      LeaveFolderPath(path);
+    }
+    EXPECT_STREQ(path, c.after) << c.before << " " << (c.entered ? c.entered : "..");
+  }
+}
+
+TEST(FolderPathTest, RoundTripsReturnToTheSeparatorTerminatedForm) {
+  const char* starts[] = {"/home/user/media", "/home/user/media/", "/"};
+  for (const char* start : starts) {
+    char path[kFolderPathCapacity];
+    std::snprintf(path, sizeof path, "%s", start);
+    ASSERT_TRUE(EnterFolderPath(path, sizeof path, "a"));
+    ASSERT_TRUE(EnterFolderPath(path, sizeof path, "b"));
+    LeaveFolderPath(path);
+    LeaveFolderPath(path);
+    const std::string expected = std::strcmp(start, "/") == 0 ? "/" : "/home/user/media/";
+    EXPECT_EQ(path, expected) << start;
+  }
+}
+
+// 2999 characters fit currentFolder; one more is refused and leaves the buffer as it was.
+TEST(FolderPathTest, EnteringRefusesAPathLongerThan2999Characters) {
+  char path[kFolderPathCapacity + 16];
+  std::memset(path, '#', sizeof path);
+  const std::string base = "/" + std::string(2989, 'd');  // 2990 characters
+  std::memcpy(path, base.c_str(), base.size() + 1);
+
+  EXPECT_FALSE(EnterFolderPath(path, kFolderPathCapacity, "12345678"));  // 3000 characters
+  EXPECT_EQ(path, base);
+  for (std::size_t i = kFolderPathCapacity; i < sizeof path; ++i) ASSERT_EQ(path[i], '#');
+
+  EXPECT_TRUE(EnterFolderPath(path, kFolderPathCapacity, "1234567"));
+  EXPECT_EQ(std::strlen(path), 2999u);
+  EXPECT_EQ(path, base + "/1234567/");
+}
+
+class ClickListRowTest : public BrowseTest {
+ protected:
+  void SetUp() override {
+    BrowseTest::SetUp();
+    MakeFile("sub/inner.txt");
+    MakeFile("file.txt");
+    MakeFolder(".hidden");
+    RelistFolder();
+  }
+
+  // A first click selects the row, a second one acts on it; the pauses of the second click.
+  std::vector<int> ClickTwice(const char* name) {
+    const int slot = SlotOf(name);
+    EXPECT_NE(slot, 0) << name;
+    launcherState.selectedEntry = slot == 1 ? 2 : 1;
+    ClickListRow(slot);
+    EXPECT_EQ(launcherState.selectedEntry, slot);
+    EXPECT_EQ(scripted::Pauses(), std::vector<int>{480});
+    scripted::ClearPauses();
+    ClickListRow(slot);
+    return scripted::Pauses();
+  }
+};
+
+TEST_F(ClickListRowTest, SecondClickOnAFolderEntersIt) {
+  EXPECT_EQ(ClickTwice("sub"), (std::vector<int>{180, 650}));
+  EXPECT_EQ(launcherState.currentFolder, start_ + "/sub/");
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "sub"));
+  EXPECT_EQ(launcherState.selectedEntry, 1);
+  EXPECT_EQ(launcherState.listShown, 1);
+  EXPECT_EQ(launcherState.relistPending, 1);
+  EXPECT_EQ(WorkingDirectory(), start_);
+
+  scripted::ClearPauses();
+  EXPECT_EQ(ClickTwice(".."), (std::vector<int>{180, 650}));
+  EXPECT_EQ(launcherState.currentFolder, start_ + "/");
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+}
+
+TEST_F(ClickListRowTest, SecondClickOnDotFileOrHiddenFolderMovesNothing) {
+  const struct {
+    const char* name;
+    std::vector<int> pauses;
+  } cases[] = {
+      {".", {650}},
+      {"file.txt", {}},  // the player's business, not this one's
+      {".hidden", {}},
+  };
+  for (const auto& c : cases) {
+    scripted::ClearPauses();
+    EXPECT_EQ(ClickTwice(c.name), c.pauses) << c.name;
+    EXPECT_EQ(launcherState.currentFolder, start_) << c.name;
+    EXPECT_EQ(launcherState.relistPending, 0) << c.name;
+  }
+}
+
+TEST_F(ClickListRowTest, MoveBeyond2999CharactersIsRefused) {
+  const std::string longPath = start_ + "/" + std::string(2999 - start_.size() - 3, 'x');
+  std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
+                longPath.c_str());
+  EXPECT_EQ(ClickTwice("sub"), std::vector<int>{650});
+  EXPECT_EQ(launcherState.currentFolder, longPath);
+  EXPECT_EQ(launcherState.relistPending, 0);
+}
+
+// Through the main loop: a right click on a folder row selects it, a second one opens it and
+// the next pass shows the new folder's names.
+TEST_F(BrowseTest, RightClickingAFolderRowTwiceOpensIt) {
+  MakeFile("photos/a.txt");
+  MakeFile("photos/b.txt");
+  MakeFile("z.txt");
+  ASSERT_TRUE(StartUp());
+  PassHolding({});
+  const int slot = SlotOf("photos");
+  ASSERT_NE(slot, 0);
+  int rowX = -1, rowY = -1;
+  for (int y = 0; y < screenPlanes.height && rowX < 0; ++y) {
+    for (int x = 0; x < screenPlanes.width; ++x) {
+      if (PickAt(x, y) == kListRowIdBase + slot) {
+        rowX = x;
+        rowY = y;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(rowX, 0);
+  PointAt(rowX, rowY);
+  scripted::ClearPauses();
+
+  PassHolding({kKeyRightButton});
+  EXPECT_EQ(launcherState.selectedEntry, slot);
+  EXPECT_EQ(scripted::Pauses(), std::vector<int>{480});
+
+  PassHolding({kKeyRightButton});
+  EXPECT_EQ(launcherState.currentFolder, std::string(launcherState.startDirectory) + "/photos/");
+  EXPECT_EQ(launcherState.relistPending, 0);
+  PassHolding({});
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "photos"));
+  EXPECT_NE(PickAt(10, screenPlanes.height - 35), 0);
+  RunExitSteps();
+}
+
+}  // namespace
