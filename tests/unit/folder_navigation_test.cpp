@@ -180,4 +180,19 @@ TEST_F(BrowseTest, RightClickingAFolderRowTwiceOpensIt) {
   RunExitSteps();
 }
 
+// R lists the browsed folder again at the end of the pass: a file made meanwhile appears.
+TEST_F(BrowseTest, ReListKeyPicksUpNewEntries) {
+  MakeFile("first.txt");
+  ASSERT_TRUE(StartUp());
+  EXPECT_EQ(SlotOf("later.txt"), 0);
+  MakeFile("later.txt");
+  PassHolding({});
+  EXPECT_EQ(SlotOf("later.txt"), 0);
+  PassHolding({platform::kKeyR});
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+  EXPECT_NE(SlotOf("later.txt"), 0);
+  EXPECT_EQ(WorkingDirectory(), start_);
+  RunExitSteps();
+}
+
 }  // namespace
