@@ -1,3 +1,49 @@
 #include "pictures/picture_view.h"
 
-void DrawPictureView() {}  // Placeholder until the picture viewer lands.
+#include <cmath>
+
+#include "display/screen_planes.h"
+#include "launcher/cursor.h"
+#include "launcher/launcher_state.h"
+#include "pictures/picture_sampling.h"
+#include "pictures/texture_loader.h"
+
+namespace {
+
+// Truncation toward zero of an origin; values beyond any screen are held where int is defined.
+int TruncateOrigin(float value) {
+  constexpr float kLimit = 1.0e9f;
+  if (!(value > -kLimit)) return -static_cast<int>(kLimit);
+  if (!(value < kLimit)) return static_cast<int>(kLimit);
+  return static_cast<int>(value);
+}
+
+// The lower-left block's position along one axis: the picture's centre on the cursor (gain
+// 0), or on gain × cursor − screen size (gains 3 and 9), all in single precision.
+int OriginAlong(float size, float step, int cursor, int screenSize, int gain) {
+  const float halfShown = size / step;
+  if (gain == 0) return TruncateOrigin(static_cast<float>(cursor) - halfShown);
+  const float centre =
+      static_cast<float>(gain) * static_cast<float>(cursor) - static_cast<float>(screenSize);
+  return TruncateOrigin(centre - halfShown);
+}
+
+}  // namespace
+
+void DrawPictureView() {
+  ClearScreen();
+  const PictureInfo& picture = launcherState.currentPicture;
+  const float step = textureLoader.zoomStep;
+  // A step that is not positive never walks across the picture: the view stays empty.
+  if (step > 0.0f && std::isfinite(step)) {
+    const int gain = textureLoader.panGain;
+    const int x0 = OriginAlong(static_cast<float>(picture.width), step, CursorLogicalX(),
+                               screenPlanes.width, gain);
+    const int y0 = OriginAlong(static_cast<float>(picture.height), step, CursorLogicalY(),
+                               screenPlanes.height, gain);
+    const SampledPicture sampled{textureLoader.pixels, picture.width, picture.height,
+                                 picture.bitsPerPixel / 8};
+    DrawSampledPicture(sampled, step, x0, y0, 0);
+  }
+  SaveScreen();
+}

@@ -1,7 +1,147 @@
+// texture_loader.cpp — classification by extension and decoding into the picture buffer.
+//
+// The platform decodes the file into a picture of its own (the scratch "bitmap"); only a
+// complete decode is keyed and copied into the picture buffer, so a refused, corrupt or
+// truncated file leaves the previous picture, its size and the record's size untouched.
 #include "pictures/texture_loader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
 
 TextureLoader textureLoader;
 
-TextureLoader::TextureLoader() = default;  // Placeholder until the picture loader lands.
+namespace {
+
+struct PictureKindRow {
+  const char* extension;
+  std::int32_t kind;
+  bool decoded;
+};
+
+// Tested in this order; kinds 3 and 4 are never produced.
+constexpr PictureKindRow kPictureKinds[] = {
+    {"bmp", 1, true},  {"jpg", 2, true},  {"jpeg", 2, true}, {"gif", 5, false},
+    {"ico", 6, false}, {"emf", 7, false}, {"wmf", 8, false},
+};
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (LowerAscii(*a) != LowerAscii(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// Appends text at out[length…], keeping the terminator inside capacity; false when it does not fit.
+bool Append(char* out, std::size_t capacity, std::size_t& length, const char* text) {
+  const std::size_t extra = std::strlen(text);
+  if (length + extra + 1 > capacity) return false;
+  std::memcpy(out + length, text, extra + 1);
+  length += extra;
+  return true;
+}
+
+// The working directory, the separator and the name; false when they do not fit.
+bool BuildFullPath(const char* name, char (&path)[kFullPathCapacity]) {
+  if (!platform::GetWorkingDirectory(path, sizeof path)) return false;
+  std::size_t length = std::strlen(path);
+  const char separator[2] = {platform::PathSeparator(), '\0'};
+  // The root already ends in the separator.
+  const bool endsInSeparator = length > 0 && path[length - 1] == separator[0];
+  if (!endsInSeparator && !Append(path, sizeof path, length, separator)) return false;
+  return Append(path, sizeof path, length, name);
+}
+
+}  // namespace
+
+TextureLoader::TextureLoader() {
+  SetColorKey(1, 0, 0, 0);
+}
 
 TextureLoader::~TextureLoader() = default;
+
+void TextureLoader::SetColorKey(std::uint8_t on, std::uint8_t red, std::uint8_t green,
+                                std::uint8_t blue) {
+  colorKeyOn = on;
+  if (on == 1) {
+    colorKey[0] = red;
+    colorKey[1] = green;
+    colorKey[2] = blue;
+  }
+}
+
+void TextureLoader::GetExtension(const char* name, char (&extension)[kMaxExtensionLength + 1]) {
+  extension[0] = '\0';
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr) return;
+  const std::size_t length = std::strlen(dot + 1);
+  if (length > kMaxExtensionLength) return;
+  std::memcpy(extension, dot + 1, length + 1);
+}
+
+std::int32_t TextureLoader::ClassifyPicture(const char* name, PictureInfo& info) {
+  decodable = 0;
+  char extension[kMaxExtensionLength + 1];
+  GetExtension(name, extension);
+  info.kind = 0;
+  for (const PictureKindRow& row : kPictureKinds) {
+    if (EqualIgnoringCase(extension, row.extension)) {
+      info.kind = row.kind;
+      decodable = row.decoded ? 1 : 0;
+      break;
+    }
+  }
+  return 1;
+}
+
+std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
+  ClassifyPicture(name, info);
+  if (decodable != 1) return 0;
+  // A listing never yields such a name; it is refused rather than fetched from the network.
+  if (std::strstr(name, "http://") != nullptr) return 0;
+  char path[kFullPathCapacity];
+  if (!BuildFullPath(name, path)) return 0;
+  return DecodePicture(path, info);
+}
+
+std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
+  if (pixels == nullptr) return 0;
+  std::vector<std::uint8_t> bits;
+  std::uint32_t decodedWidth = 0;
+  std::uint32_t decodedHeight = 0;
+  if (!platform::DecodePictureFile(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight)) {
+    return 0;
+  }
+  // The platform gives red, green, blue; the fourth byte becomes the key's alpha.
+  const std::size_t pixelCount = std::size_t{decodedWidth} * decodedHeight;
+  const bool keyed = colorKeyOn == 1;
+  for (std::size_t i = 0; i < pixelCount; ++i) {
+    std::uint8_t* pixel = bits.data() + i * 4;
+    const bool transparent =
+        keyed && pixel[0] == colorKey[0] && pixel[1] == colorKey[1] && pixel[2] == colorKey[2];
+    pixel[3] = transparent ? 0 : 255;
+  }
+  PictureInfo decoded = info;
+  decoded.width = decodedWidth;
+  decoded.height = decodedHeight;
+  decoded.format = kPictureFormatRgba;
+  decoded.bitsPerPixel = 32;
+  if (CopyPixels(decoded, bits.data()) != 1) return 0;
+  width = static_cast<std::int32_t>(decodedWidth);
+  height = static_cast<std::int32_t>(decodedHeight);
+  info = decoded;
+  return 1;
+}
+
+std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8_t* bits) {
+  const std::uint64_t bytes = std::uint64_t{info.width} * info.height * (info.bitsPerPixel / 8);
+  if (pixels == nullptr || bytes > kPictureBufferBytes) return 0;
+  std::memcpy(pixels, bits, static_cast<std::size_t>(bytes));
+  decodeCount += 1;
+  return 1;
+}

@@ -1,4 +1,9 @@
 // texture_loader.h — the one picture loader and the members the viewer and overlay use.
+//
+// Classifies a name by its extension and decodes BMP and JPEG files (through the platform)
+// into the picture buffer: width × height pixels of red, green, blue, alpha, bottom row first,
+// alpha 0 where the colour key matches. A refused or failed decode changes nothing but the
+// kind: the buffer, the loader's size and the record's size keep the previous picture.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +12,30 @@
 
 // Bytes of the picture buffer every picture is decoded into.
 inline constexpr std::uint64_t kPictureBufferBytes = 400'000'000;
+// The most pixels a decode may hold: larger pictures are refused from their header.
+inline constexpr std::uint64_t kMaxPicturePixels = kPictureBufferBytes / 4;
+// Longest full path (folder, separator, name, terminator) a decode builds; longer is refused.
+inline constexpr int kFullPathCapacity = 4096;
+// Characters an extension may have; a longer one matches no kind.
+inline constexpr int kMaxExtensionLength = 15;
+// GL_RGBA, the format every decoded picture is recorded with.
+inline constexpr std::int32_t kPictureFormatRgba = 6408;
 
 class TextureLoader {
  public:
   TextureLoader();
   virtual ~TextureLoader();
+
+  void SetColorKey(std::uint8_t on, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  // Sets decodable and info.kind from the name's extension; always 1.
+  std::int32_t ClassifyPicture(const char* name, PictureInfo& info);
+  // Classifies, then decodes a decodable name from the working directory: 1 on success.
+  std::int32_t LoadPicture(const char* name, PictureInfo& info);
+  // The text after the name's last "."; empty when there is none or it is too long.
+  static void GetExtension(const char* name, char (&extension)[kMaxExtensionLength + 1]);
+  // The two steps of a decode, used only by LoadPicture.
+  std::int32_t DecodePicture(const char* path, PictureInfo& info);
+  std::int32_t CopyPixels(const PictureInfo& info, const std::uint8_t* bits);
 
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here

@@ -1,9 +1,151 @@
 #include "pictures/thumbnail_grid.h"
 
-void DrawThumbnailGrid() {}  // Placeholder until the thumbnail grid lands.
+#include <algorithm>
 
-void NextThumbnailPage() {}  // Placeholder until the thumbnail grid lands.
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "browse/list_view.h"
+#include "display/screen_planes.h"
+#include "display/text.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_loop.h"
+#include "pictures/picture_sampling.h"
+#include "pictures/texture_loader.h"
+#include "platform/platform.h"
 
-void PreviousThumbnailPage() {}  // Placeholder until the thumbnail grid lands.
+namespace {
 
-void OpenPicture(int) {}  // Placeholder until the thumbnail grid lands.
+LauncherState& state = launcherState;
+
+constexpr int kPagePause = 150;
+constexpr int kOpenPause = 350;
+
+// Label lengths by logical width; other widths keep the length last set.
+struct LabelCut {
+  int screenWidth;
+  int cutLength;
+};
+constexpr LabelCut kLabelCuts[] = {{320, 9}, {640, 18}, {1280, 36}, {1600, 36}};
+
+struct PageShape {
+  int columns;
+  int rows;
+  int Size() const { return columns * rows; }
+};
+
+PageShape CurrentPageShape() {
+  const int cellWidth = state.thumbnailCellWidth;
+  const int cellHeight = state.thumbnailCellHeight;
+  if (cellWidth <= 0 || cellHeight <= 0) return {0, 0};
+  return {(screenPlanes.width - 2) / cellWidth, (screenPlanes.height - 62) / cellHeight};
+}
+
+// Names of slots outside the table read as empty: they classify as no picture.
+const char* EntryName(int k) {
+  if (!entryTable.names || k < 1 || k > kMaxEntries) return "";
+  return entryTable.names[k];
+}
+
+// Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
+// folder, which is current only for the call. A folder that cannot be made current decodes
+// nothing, rather than a file of the same name in the start directory.
+void ClassifyAndDecode(const char* name) {
+  platform::SetWorkingDirectory(state.currentFolder);
+  textureLoader.ClassifyPicture(name, state.currentPicture);
+  platform::SetWorkingDirectory(state.startDirectory);
+  state.pictureLoaded = 0;
+  if (textureLoader.decodable != 1) return;
+  if (platform::SetWorkingDirectory(state.currentFolder) &&
+      textureLoader.LoadPicture(name, state.currentPicture) == 1) {
+    state.pictureLoaded = 1;
+  }
+  platform::SetWorkingDirectory(state.startDirectory);
+  textureLoader.panGain = 3;
+  textureLoader.overlayShown = 1;
+}
+
+void DrawReducedPicture(int entry, int x, int y) {
+  const PictureInfo& picture = state.currentPicture;
+  const float longer = static_cast<float>(std::max(picture.width, picture.height));
+  const float cellWidth = static_cast<float>(state.thumbnailCellWidth);
+  const float step = 1.0f / (0.5f / (longer / cellWidth));
+  const SampledPicture sampled{textureLoader.pixels, picture.width, picture.height,
+                               picture.bitsPerPixel / 8};
+  DrawSampledPicture(sampled, step, x, y, kThumbnailIdBase + entry);
+}
+
+void DrawCell(int entry, int x, int y) {
+  const int cellWidth = state.thumbnailCellWidth;
+  const int cellHeight = state.thumbnailCellHeight;
+  const char* name = EntryName(entry);
+  ClassifyAndDecode(name);
+  if (state.pictureLoaded == 1) DrawReducedPicture(entry, x, y);
+  // The frame covers the picture's first sample column and row.
+  DrawRectOutline(x, y, x + cellWidth + 1, y + cellHeight + 1, 255, 255, 255);
+  DrawRectOutline(x + 1, y + 1, x + cellWidth, y + cellHeight, 255, 255, 255);
+  FormatText("%.*s", std::max(nameCutLength + 1, 0), name);
+  DrawText(x + 6, y + cellHeight - 4, 255, 255, 255);
+}
+
+void AskForGrid() {
+  state.thumbnailsPending = 1;
+  state.listShown = 0;
+  state.pictureShown = 0;
+}
+
+}  // namespace
+
+void DrawThumbnailGrid() {
+  if (state.thumbnailsPending != 1) return;
+  for (const LabelCut& cut : kLabelCuts) {
+    if (screenPlanes.width == cut.screenWidth) nameCutLength = cut.cutLength;
+  }
+  state.thumbnailsPending = 0;
+  ClearScreen();
+  const PageShape page = CurrentPageShape();
+  RelistFolder();
+  if (state.firstThumbnail < 1) state.firstThumbnail = 1;
+  const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
+  int column = 0;
+  int row = 0;
+  for (int entry = state.firstThumbnail; entry <= last; ++entry) {
+    const int x = state.thumbnailCellWidth * column + 10;
+    const int y =
+        screenPlanes.height - state.thumbnailCellHeight * row - state.thumbnailCellHeight - 31;
+    if (column < page.columns - 1) {
+      column += 1;
+    } else {
+      column = 0;
+      if (row < page.rows - 1) row += 1;
+    }
+    DrawCell(entry, x, y);
+  }
+  SaveScreen();
+  state.selectedEntry = state.firstThumbnail;
+}
+
+void NextThumbnailPage() {
+  AskForGrid();
+  state.firstThumbnail += CurrentPageShape().Size();
+  if (state.firstThumbnail > entryTable.count) state.firstThumbnail = entryTable.count;
+  platform::Pause(kPagePause);
+}
+
+void PreviousThumbnailPage() {
+  AskForGrid();
+  state.firstThumbnail -= CurrentPageShape().Size();
+  if (state.firstThumbnail < 1) state.firstThumbnail = 1;
+  platform::Pause(kPagePause);
+}
+
+void OpenPicture(int k) {
+  state.listShown = 0;
+  ClassifyAndDecode(EntryName(k));
+  platform::Pause(kOpenPause);
+  if (state.pictureLoaded == 1) {
+    state.pictureShown = 1;
+    state.shownEntry = k;
+    state.panX = 0;
+    state.panY = 0;
+  }
+}

@@ -1,8 +1,13 @@
 // thumbnail_grid.h — the paged grid of framed, labelled picture cells.
+//
+// Drawn only on request (thumbnailsPending): the folder is listed again, every BMP and JPEG
+// of the page is decoded in turn and drawn reduced, with id 4000 + its entry number, and the
+// image is saved; in between, the saved plane and the pick plane hold the grid.
 #pragma once
 
 // Draws the page when thumbnailsPending asks for it.
 void DrawThumbnailGrid();
+// Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();
 void PreviousThumbnailPage();
 // Decodes entry k and shows it in the picture viewer when it was accepted.

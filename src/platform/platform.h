@@ -110,6 +110,17 @@ enum class FileReadResult {
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes);
 
+// ---- Picture decoding ----
+
+// Decodes a BMP or JPEG file (told apart by its content, not its name) into width × height
+// pixels of 4 bytes, red, green, blue and a fourth byte left to the caller, bottom row first.
+// Only regular files are read. A picture of more than maxPixels pixels is refused from its
+// header, before its pixels are decoded or their memory is taken. False, with rgba empty and
+// width and height 0, when the file cannot be read, is neither format, is too large, or is
+// corrupt or cut short.
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+                       std::uint32_t& width, std::uint32_t& height);
+
 // ---- Message boxes ----
 
 enum class MessageIcon { exclamation, stop, information };

@@ -1,0 +1,61 @@
+#include "pictures/picture_sampling.h"
+
+#include <vector>
+
+namespace {
+
+// One sample column that touches the screen: where it is drawn and which source column it reads.
+struct SampleColumn {
+  int x;
+  std::uint32_t sourceX;
+};
+
+// The columns are the same for every row, so they are walked once per picture.
+void WalkColumns(const SampledPicture& picture, float step, int x0,
+                 std::vector<SampleColumn>& columns) {
+  const float width = static_cast<float>(picture.width);
+  float sx = 0.0f;
+  for (std::int64_t tx = 0; sx < width; ++tx) {
+    const std::int64_t x = x0 + 2 * tx;
+    if (x >= screenPlanes.width) break;  // this block and every later one lie to the right
+    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), static_cast<std::uint32_t>(sx)});
+    const float next = sx + step;
+    if (!(next > sx)) break;
+    sx = next;
+  }
+}
+
+void PlotBlock(int x, int y, const std::uint8_t* colour, ElementId id) {
+  const int offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& offset : offsets) {
+    PlotPixel(x + offset[0], y + offset[1], colour[0], colour[1], colour[2]);
+    if (id != 0) WritePickId(x + offset[0], y + offset[1], id);
+  }
+}
+
+}  // namespace
+
+void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id) {
+  if (picture.pixels == nullptr || picture.width == 0 || picture.height == 0) return;
+  if (picture.bytesPerPixel < 3) return;  // no colour to read
+  std::vector<SampleColumn> columns;
+  WalkColumns(picture, step, x0, columns);
+  if (columns.empty()) return;
+  const float height = static_cast<float>(picture.height);
+  const std::size_t rowBytes = std::size_t{picture.width} * picture.bytesPerPixel;
+  float sy = 0.0f;
+  for (std::int64_t ty = 0; sy < height; ++ty) {
+    const std::int64_t y = y0 + 2 * ty;
+    if (y >= screenPlanes.height) break;  // this row of blocks and every later one lie above
+    if (y + 1 >= 0) {
+      const std::uint8_t* row = picture.pixels + static_cast<std::uint32_t>(sy) * rowBytes;
+      for (const SampleColumn& column : columns) {
+        PlotBlock(column.x, static_cast<int>(y),
+                  row + std::size_t{column.sourceX} * picture.bytesPerPixel, id);
+      }
+    }
+    const float next = sy + step;
+    if (!(next > sy)) break;
+    sy = next;
+  }
+}

@@ -1,0 +1,46 @@
+// picture_decoding.cpp — platform::DecodePictureFile on POSIX: read, tell the format, decode.
+//
+// The file is read whole through ReadRegularFile, so FIFOs, sockets, devices and folders are
+// refused by their type before anything is opened for reading. The format is told by the
+// first bytes, as a picture loader that opens files by content would.
+#include "platform/platform.h"
+#include "platform/posix/picture_decoders.h"
+
+namespace platform {
+
+namespace {
+
+// No BMP or JPEG of at most 100,000,000 pixels comes near this; larger files are never read.
+constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
+
+bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> head) {
+  if (bytes.size() < head.size()) return false;
+  std::size_t i = 0;
+  for (const std::uint8_t byte : head) {
+    if (bytes[i++] != byte) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+                       std::uint32_t& width, std::uint32_t& height) {
+  rgba.clear();
+  width = height = 0;
+  std::vector<std::uint8_t> file;
+  if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
+  bool decoded = false;
+  if (StartsWith(file, {0xFF, 0xD8, 0xFF})) {
+    decoded = posix::DecodeJpeg(file.data(), file.size(), maxPixels, rgba, width, height);
+  } else if (StartsWith(file, {'B', 'M'})) {
+    decoded = posix::DecodeBmp(file.data(), file.size(), maxPixels, rgba, width, height);
+  }
+  if (!decoded) {
+    rgba.clear();
+    width = height = 0;
+  }
+  return decoded;
+}
+
+}  // namespace platform
