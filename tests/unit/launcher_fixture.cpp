@@ -23,6 +23,10 @@ void LauncherTest::SetUp() {
   textureLoader.zoomStep = 0.0f;
   textureLoader.panGain = 0;
   textureLoader.overlayShown = 0;
+  textureLoader.decodable = 0;
+  textureLoader.width = textureLoader.height = 0;
+  textureLoader.decodeCount = 0;
+  textureLoader.SetColorKey(1, 0, 0, 0);
   previousDirectory_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

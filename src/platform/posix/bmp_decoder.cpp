@@ -26,22 +26,65 @@ struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+std::uint32_t Read16(const std::uint8_t* at) {
+  return at[0] | (std::uint32_t{at[1]} << 8);
+}
+std::uint32_t Read32(const std::uint8_t* at) {
+  return Read16(at) | (Read16(at + 2) << 16);
+}
+
+// What the headers say, read before stb_image sees the file.
+struct BmpHeader {
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // rows, whichever order they are stored in
+  std::uint32_t bits = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t pixelOffset = 0;
+};
+
+bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& header) {
+  if (size < 26) return false;
+  header.pixelOffset = Read32(data + 10);
+  const std::uint32_t infoSize = Read32(data + 14);
+  if (infoSize == 12) {  // the old core header: 16-bit sizes, no compression
+    header.width = Read16(data + 18);
+    header.height = Read16(data + 20);
+    header.bits = Read16(data + 24);
+    return true;
+  }
+  if (size < 34) return false;
+  header.width = static_cast<std::int32_t>(Read32(data + 18));
+  header.height = static_cast<std::int32_t>(Read32(data + 22));
+  if (header.height < 0) header.height = -header.height;  // stored top row first
+  header.bits = Read16(data + 28);
+  header.compression = Read32(data + 30);
+  return true;
+}
+
+// Uncompressed rows must all be in the file: stb_image would read missing bytes as black.
+bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
+  const bool uncompressed = header.compression == 0 || header.compression == 3;
+  if (!uncompressed) return true;  // stb_image checks the runs of compressed files itself
+  const std::uint64_t stride = (std::uint64_t(header.width) * header.bits + 31) / 32 * 4;
+  return std::uint64_t{header.pixelOffset} + stride * std::uint64_t(header.height) <= size;
+}
+
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height) {
   if (size > static_cast<std::size_t>(INT_MAX)) return false;
-  const int length = static_cast<int>(size);
+  BmpHeader header;
+  if (!ReadHeader(data, size, header)) return false;
+  if (header.width <= 0 || header.height <= 0) return false;
+  if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return false;
+  if (!PixelRowsFit(header, size)) return false;
   int columns = 0;
   int rows = 0;
   int channels = 0;
-  if (stbi_info_from_memory(data, length, &columns, &rows, &channels) == 0) return false;
-  if (columns <= 0 || rows <= 0) return false;
-  const std::uint64_t pixels = std::uint64_t(columns) * std::uint64_t(rows);
-  if (pixels > maxPixels) return false;
   const std::unique_ptr<stbi_uc, StbFree> topDown(
-      stbi_load_from_memory(data, length, &columns, &rows, &channels, 4));
-  if (!topDown) return false;
+      stbi_load_from_memory(data, static_cast<int>(size), &columns, &rows, &channels, 4));
+  if (!topDown || columns != header.width || rows != header.height) return false;
   const std::size_t stride = static_cast<std::size_t>(columns) * 4;
   rgba.resize(stride * static_cast<std::size_t>(rows));
   for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {

@@ -4,12 +4,10 @@
 // DecodeJpeg. Only C objects live between the setjmp and the jumps, so no destructor is
 // skipped; the output vector belongs to the caller.
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 
-// clang-format off: jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
-// clang-format on
 
 #include "platform/posix/picture_decoders.h"
 

@@ -1,0 +1,161 @@
+#include "picture_files.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "launcher/launcher_state.h"
+#include "pictures/texture_loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(value & 0xFF);
+  out.push_back((value >> 8) & 0xFF);
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+}  // namespace
+
+void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int bits,
+              bool topDown) {
+  std::vector<Rgb> palette;
+  if (bits <= 8) {
+    for (const Rgb& colour : picture.pixels) {
+      if (std::find(palette.begin(), palette.end(), colour) == palette.end()) {
+        palette.push_back(colour);
+      }
+    }
+    if (palette.size() > (1u << bits)) throw std::invalid_argument("palette too small");
+  }
+  const std::uint32_t stride = ((picture.width * bits + 31) / 32) * 4;
+  const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size()) * 4;
+  const std::uint32_t size = offset + stride * picture.height;
+  std::vector<std::uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, size);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(picture.width));
+  Put32(out, static_cast<std::uint32_t>(topDown ? -picture.height : picture.height));
+  Put16(out, 1);
+  Put16(out, static_cast<std::uint32_t>(bits));
+  Put32(out, 0);  // BI_RGB
+  Put32(out, stride * picture.height);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, static_cast<std::uint32_t>(palette.size()));
+  Put32(out, 0);
+  for (const Rgb& colour : palette) {
+    out.insert(out.end(), {colour.b, colour.g, colour.r, 0});
+  }
+  for (int stored = 0; stored < picture.height; ++stored) {
+    const int yFromTop = topDown ? stored : picture.height - 1 - stored;
+    std::vector<std::uint8_t> row(stride, 0);
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb colour = picture.At(x, yFromTop);
+      if (bits == 24 || bits == 32) {
+        const int at = x * bits / 8;
+        row[at] = colour.b;
+        row[at + 1] = colour.g;
+        row[at + 2] = colour.r;
+        if (bits == 32) row[at + 3] = 255;
+      } else {
+        const auto index = static_cast<std::uint8_t>(
+            std::find(palette.begin(), palette.end(), colour) - palette.begin());
+        const int bit = x * bits;
+        row[bit / 8] |= static_cast<std::uint8_t>(index << (8 - bits - bit % 8));
+      }
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  WriteBytes(path, out);
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
+  const bool grey = kind == JpegKind::greyscale;
+  std::vector<std::uint8_t> source;
+  for (const Rgb& colour : picture.pixels) {
+    if (grey) {
+      source.push_back(colour.g);
+    } else {
+      source.insert(source.end(), {colour.r, colour.g, colour.b});
+    }
+  }
+  const int subsampling =
+      grey ? TJSAMP_GRAY : (kind == JpegKind::baseline420 ? TJSAMP_420 : TJSAMP_444);
+  const int flags = kind == JpegKind::progressive ? TJFLAG_PROGRESSIVE : 0;
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int result =
+      tjCompress2(handle, source.data(), picture.width, 0, picture.height,
+                  grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size, subsampling, 100, flags);
+  std::vector<std::uint8_t> bytes;
+  if (result == 0) bytes.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  if (result != 0) throw std::runtime_error("tjCompress2 failed");
+  return bytes;
+}
+
+void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind) {
+  WriteBytes(path, EncodeJpeg(picture, kind));
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ListLikeTheLauncher() {
+  AllocateEntryTable();
+  entryTable.count = 0;
+  RelistFolder();
+  if (entryTable.count > 0) return;
+  // Until the folder listing exists, the same walk over the platform's listing stands in.
+  platform::ListWorkingDirectory([](const platform::FolderEntry& entry) {
+    const int slot = entryTable.count + 1;
+    std::snprintf(entryTable.names[slot], kEntryNameSize, "%s", entry.name);
+    entryTable.kinds[slot] = entry.plainFolder ? kEntryFolder : kEntryOther;
+    entryTable.count = slot;
+    return entryTable.count < kMaxEntries;
+  });
+}
+
+int EntryNumber(const std::string& name) {
+  for (int k = 1; k <= entryTable.count; ++k) {
+    if (name == entryTable.names[k]) return k;
+  }
+  return 0;
+}
+
+void BrowseFolder(const std::filesystem::path& folder) {
+  std::snprintf(launcherState.startDirectory, kFolderPathCapacity, "%s", folder.c_str());
+  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", folder.c_str());
+}
+
+void GivePictureBuffer() {
+  static std::unique_ptr<std::uint8_t[]> buffer;
+  if (!buffer) buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
+  textureLoader.pixels = buffer.get();
+}

@@ -1,0 +1,54 @@
+// picture_files.h — picture fixtures the tests write for themselves, and a state to set them in.
+//
+// BMPs are built byte by byte (every depth, either row order); JPEGs are written by
+// TurboJPEG's compressor. Pixels are given top row first, as a person reads the picture.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct TestPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;  // top row first
+  Rgb At(int x, int yFromTop) const { return pixels[yFromTop * width + x]; }
+};
+
+// A picture whose colour at (x, y from the top) is colour(x, y).
+template <typename ColourOf>
+TestPicture MakePicture(int width, int height, ColourOf colour) {
+  TestPicture picture{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(colour(x, y));
+  }
+  return picture;
+}
+
+// Writes an uncompressed BMP of 1, 4, 8, 24 or 32 bits per pixel; for 8 bits and fewer the
+// palette is the picture's distinct colours (which must fit).
+void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int bits,
+              bool topDown);
+
+enum class JpegKind { baseline444, baseline420, progressive, greyscale };
+void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind);
+std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind);
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// Lists the browsed folder into the entry table (the platform's order, "." and ".."
+// included), so that the grid's own relisting finds the same table.
+void ListLikeTheLauncher();
+// The entry number of a name in the table, 0 when absent.
+int EntryNumber(const std::string& name);
+// Makes the test's folder both the start directory and the browsed folder.
+void BrowseFolder(const std::filesystem::path& folder);
+// A picture buffer of the launcher's size for the loader, allocated once per process.
+void GivePictureBuffer();
