@@ -1,0 +1,319 @@
+// The thumbnail grid: page geometry, reduced pictures and their ids, paging and the click.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "browse/entry_table.h"
+#include "browse/list_view.h"
+#include "display/screen_planes.h"
+#include "display/text.h"
+#include "launcher_fixture.h"
+#include "picture_files.h"
+#include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
+
+namespace {
+
+constexpr unsigned kWhite = 0xFFFFFF;
+
+class ThumbnailGridTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    GivePictureBuffer();
+    BrowseFolder(folder_);
+    UseScreen(960, 540, 140);
+    state.firstThumbnail = 1;
+  }
+
+  static void UseScreen(int width, int height, int cell) {
+    ResizeScreenPlanes(width, height);
+    screenPlanes.zoom = 1;
+    launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = cell;
+  }
+
+  static void Redraw() {
+    launcherState.thumbnailsPending = 1;
+    DrawThumbnailGrid();
+  }
+
+  void MakeFiles(int n, const char* extension) {
+    for (int i = 0; i < n; ++i) {
+      WriteBytes(folder_ / ("f" + std::to_string(100 + i) + extension), {'x'});
+    }
+  }
+
+  // Lower-left corner of the cell that entry k has on the current page.
+  static std::pair<int, int> CellOf(int k, int columns) {
+    const int slot = k - launcherState.firstThumbnail;
+    const int cell = launcherState.thumbnailCellWidth;
+    return {cell * (slot % columns) + 10,
+            screenPlanes.height - cell * (slot / columns) - cell - 31};
+  }
+
+  // The pixels that carry id: their bounding box, or all -1 when there are none.
+  static std::array<int, 4> IdBox(int id) {
+    std::array<int, 4> box{-1, -1, -1, -1};
+    for (int y = 0; y < screenPlanes.height; ++y) {
+      for (int x = 0; x < screenPlanes.width; ++x) {
+        if (PickAt(x, y) != id) continue;
+        if (box[0] < 0) box = {x, y, x, y};
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      }
+    }
+    return box;
+  }
+
+  static std::set<int> IdsOnScreen() {
+    std::set<int> ids;
+    for (int y = 0; y < screenPlanes.height; ++y) {
+      for (int x = 0; x < screenPlanes.width; ++x) ids.insert(PickAt(x, y));
+    }
+    return ids;
+  }
+
+  LauncherState& state = launcherState;
+};
+
+TEST_F(ThumbnailGridTest, PagesFollowTheScreenAndCellSize) {
+  struct Case {
+    int width, height, cell, columns, rows;
+  } cases[] = {
+      {320, 240, 140, 2, 1},
+      {960, 540, 140, 6, 3},
+      {1280, 960, 200, 6, 4},
+      {1920, 1080, 200, 9, 5},
+  };
+  MakeFiles(50, ".txt");  // 52 entries with "." and "..": more than any page
+  ListLikeTheLauncher();
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    UseScreen(c.width, c.height, c.cell);
+    state.firstThumbnail = 1;
+    Redraw();
+    for (int k = 1; k <= c.columns * c.rows; ++k) {
+      const auto [x, y] = CellOf(k, c.columns);
+      EXPECT_EQ(PixelAt(x, y), kWhite) << what << " cell of entry " << k;
+      EXPECT_EQ(PixelAt(x + c.cell + 1, y + c.cell + 1), kWhite) << what << " entry " << k;
+      EXPECT_EQ(PixelAt(x + 1, y + 1), kWhite) << what << " entry " << k;
+    }
+    // Nothing beyond the page: no further column, no further row.
+    const int nextColumnX = c.cell * c.columns + 10;
+    if (nextColumnX + 20 < c.width) {
+      EXPECT_NE(PixelAt(nextColumnX + 20, CellOf(1, c.columns).second), kWhite) << what;
+    }
+    const int nextRowY = c.height - c.cell * c.rows - c.cell - 31;
+    if (nextRowY >= 0) {
+      EXPECT_NE(PixelAt(10, nextRowY), kWhite) << what;
+    }
+    EXPECT_EQ(state.selectedEntry, 1);
+    NextThumbnailPage();
+    EXPECT_EQ(state.firstThumbnail, 1 + c.columns * c.rows) << what;
+  }
+  // The worked example: two cells at x = 10 and 150, both standing on y = 69.
+  UseScreen(320, 240, 140);
+  state.firstThumbnail = 1;
+  Redraw();
+  EXPECT_EQ(PixelAt(10, 69), kWhite);
+  EXPECT_EQ(PixelAt(150, 69), kWhite);
+}
+
+TEST_F(ThumbnailGridTest, ReducedPicturesHaveTheWorkedSampleCounts) {
+  // Colour tells the source pixel: red = x mod 256, green = y mod 256, blue = the high bits.
+  const auto coded = [](int x, int y) {
+    return Rgb{std::uint8_t(x), std::uint8_t(y), std::uint8_t(1 + (x >> 8) + ((y >> 8) << 3))};
+  };
+  struct Case {
+    int width, height, cell, screenWidth, screenHeight, across, up;
+  } cases[] = {
+      {1000, 500, 140, 960, 540, 71, 36},
+      {100, 100, 140, 960, 540, 70, 70},
+      {1920, 1080, 200, 1920, 1080, 101, 57},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    std::filesystem::remove_all(folder_ / "sub");
+    std::filesystem::create_directory(folder_ / "sub");
+    const TestPicture picture = MakePicture(c.width, c.height, [&](int x, int y) {
+      return coded(x, c.height - 1 - y);  // y counted from the bottom
+    });
+    WriteBmp(folder_ / "sub" / "p.bmp", picture, 24, false);
+    BrowseFolder(folder_ / "sub");
+    std::filesystem::current_path(folder_ / "sub");
+    ListLikeTheLauncher();
+    std::filesystem::current_path(folder_);
+    std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.c_str());
+    UseScreen(c.screenWidth, c.screenHeight, c.cell);
+    const int k = EntryNumber("p.bmp");
+    ASSERT_GT(k, 0);
+    state.firstThumbnail = k;
+    Redraw();
+    const auto [x, y] = CellOf(k, 1);
+    EXPECT_EQ(IdBox(4000 + k), (std::array<int, 4>{x, y, x + 2 * c.across - 1, y + 2 * c.up - 1}))
+        << what;
+    // Sample (1, 1) reads the source pixel at the first step, the bottom row lowest.
+    const float longer = static_cast<float>(std::max(c.width, c.height));
+    const float step = 1.0f / (0.5f / (longer / static_cast<float>(c.cell)));
+    const Rgb sample = coded(static_cast<int>(step), static_cast<int>(step));
+    EXPECT_EQ(PixelAt(x + 2, y + 3), (unsigned{sample.r} << 16) | (sample.g << 8) | sample.b)
+        << what;
+    EXPECT_EQ(std::filesystem::current_path(), folder_) << what;
+  }
+}
+
+TEST_F(ThumbnailGridTest, EveryEntryIsFramedAndLabelledButOnlyPicturesCarryIds) {
+  const TestPicture picture = MakePicture(40, 30, [](int, int) { return Rgb{200, 100, 50}; });
+  WriteJpeg(folder_ / "a.jpg", picture, JpegKind::baseline420);
+  WriteJpeg(folder_ / "b.jpg", picture, JpegKind::progressive);
+  WriteBytes(folder_ / "broken.jpg", {0xFF, 0xD8, 0xFF, 0x00});
+  ListLikeTheLauncher();  // five entries with "." and ".."
+  ASSERT_EQ(entryTable.count, 5);
+  textureLoader.panGain = 9;
+  textureLoader.overlayShown = 0;
+  Redraw();
+  const int a = EntryNumber("a.jpg");
+  const int b = EntryNumber("b.jpg");
+  EXPECT_EQ(IdsOnScreen(), (std::set<int>{0, 4000 + a, 4000 + b}));
+  for (int k = 1; k <= 5; ++k) {
+    const auto [x, y] = CellOf(k, 6);
+    EXPECT_EQ(PixelAt(x, y), kWhite) << "frame of entry " << k;
+    bool labelled = false;
+    for (int ly = y + 130; ly < y + 140; ++ly) {
+      for (int lx = x + 6; lx < x + 30; ++lx) labelled |= PixelAt(lx, ly) == kWhite;
+    }
+    EXPECT_TRUE(labelled) << "label of entry " << k;
+  }
+  // 40 × 30 in a 140 cell: 70 samples across, 53 up, over the cell's corner.
+  const auto [ax, ay] = CellOf(a, 6);
+  EXPECT_EQ(IdBox(4000 + a), (std::array<int, 4>{ax, ay, ax + 139, ay + 105}));
+  EXPECT_EQ(state.thumbnailsPending, 0);
+  EXPECT_EQ(state.selectedEntry, 1);
+  EXPECT_EQ(textureLoader.panGain, 3);
+  EXPECT_EQ(textureLoader.overlayShown, 1);
+  // The grid is saved: restoring brings it back.
+  ClearScreen();
+  RestoreScreen();
+  EXPECT_EQ(PixelAt(ax, ay), kWhite);
+}
+
+TEST_F(ThumbnailGridTest, LabelsAreCutToOneMoreThanTheCutLength) {
+  WriteBytes(folder_ / "holidays_at_sea.jpg", {'x'});  // undecodable: a frame and a label only
+  ListLikeTheLauncher();
+  UseScreen(320, 240, 140);
+  nameCutLength = 4;
+  const int k = EntryNumber("holidays_at_sea.jpg");
+  state.firstThumbnail = k;
+  Redraw();
+  EXPECT_EQ(nameCutLength, 9);  // set from the width 320
+  const auto [x, y] = CellOf(k, 2);
+  std::vector<unsigned> drawn;
+  for (int ly = y + 120; ly < y + 140; ++ly) {
+    for (int lx = x + 2; lx < x + 139; ++lx) drawn.push_back(PixelAt(lx, ly));
+  }
+  ClearScreen();
+  DrawRectOutline(x, y, x + 141, y + 141, 255, 255, 255);
+  DrawRectOutline(x + 1, y + 1, x + 140, y + 140, 255, 255, 255);
+  FormatText("%s", "holidays_a");
+  DrawText(x + 6, y + 136, 255, 255, 255);
+  std::vector<unsigned> expected;
+  for (int ly = y + 120; ly < y + 140; ++ly) {
+    for (int lx = x + 2; lx < x + 139; ++lx) expected.push_back(PixelAt(lx, ly));
+  }
+  EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(ThumbnailGridTest, PagingMovesByWholePagesAndStopsAtTheEnds) {
+  AllocateEntryTable();
+  entryTable.count = 40;  // 18 cells a page at 960 × 540
+  std::vector<int> onward;
+  for (int i = 0; i < 4; ++i) {
+    onward.push_back(state.firstThumbnail);
+    NextThumbnailPage();
+  }
+  onward.push_back(state.firstThumbnail);
+  EXPECT_EQ(onward, (std::vector<int>{1, 19, 37, 40, 40}));
+  std::vector<int> back;
+  for (int i = 0; i < 3; ++i) {
+    PreviousThumbnailPage();
+    back.push_back(state.firstThumbnail);
+  }
+  PreviousThumbnailPage();
+  back.push_back(state.firstThumbnail);
+  EXPECT_EQ(back, (std::vector<int>{22, 4, 1, 1}));
+  EXPECT_EQ(scripted::Pauses(), std::vector<int>(8, 150));
+  // Each move asks for the grid.
+  state.listShown = state.pictureShown = 1;
+  state.thumbnailsPending = 0;
+  NextThumbnailPage();
+  EXPECT_EQ(state.thumbnailsPending, 1);
+  EXPECT_EQ(state.listShown, 0);
+  EXPECT_EQ(state.pictureShown, 0);
+  // A screen too small for one cell has pages of 0 entries: nothing moves.
+  UseScreen(100, 100, 140);
+  state.firstThumbnail = 7;
+  NextThumbnailPage();
+  PreviousThumbnailPage();
+  EXPECT_EQ(state.firstThumbnail, 7);
+}
+
+TEST_F(ThumbnailGridTest, OpeningAThumbnailShowsTheViewerOnlyWhenItDecodes) {
+  std::filesystem::create_directory(folder_ / "photos");
+  WriteBmp(folder_ / "photos" / "good.bmp",
+           MakePicture(6, 4,
+                       [](int, int) {
+                         return Rgb{1, 2, 3};
+                       }),
+           24, false);
+  WriteBytes(folder_ / "photos" / "bad.jpg", {'n', 'o'});
+  WriteBytes(folder_ / "photos" / "notes.txt", {'n', 'o'});
+  // The same names in the start directory must not be what is decoded.
+  WriteBmp(folder_ / "bad.jpg",
+           MakePicture(9, 9,
+                       [](int, int) {
+                         return Rgb{9, 9, 9};
+                       }),
+           24, false);
+  BrowseFolder(folder_ / "photos");
+  std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.c_str());
+  std::filesystem::current_path(folder_ / "photos");
+  ListLikeTheLauncher();
+  std::filesystem::current_path(folder_);
+  const int good = EntryNumber("good.bmp");
+
+  state.listShown = 1;
+  state.panX = 5;
+  state.panY = 6;
+  OpenPicture(good);
+  EXPECT_EQ(state.listShown, 0);
+  EXPECT_EQ(state.pictureLoaded, 1);
+  EXPECT_EQ(state.pictureShown, 1);
+  EXPECT_EQ(state.shownEntry, good);
+  EXPECT_EQ(state.panX, 0);
+  EXPECT_EQ(state.panY, 0);
+  EXPECT_EQ(state.currentPicture.width, 6u);
+  EXPECT_EQ(textureLoader.panGain, 3);
+  EXPECT_EQ(scripted::Pauses(), std::vector<int>{350});
+  EXPECT_EQ(std::filesystem::current_path(), folder_);
+
+  struct Failure {
+    int k;
+    int panGainAfter;  // only decodable names reset the gain
+  } failures[] = {{EntryNumber("bad.jpg"), 3}, {EntryNumber("notes.txt"), 9}, {0, 9}, {2999, 9}};
+  for (const Failure& f : failures) {
+    scripted::ClearPauses();
+    state.pictureShown = 0;
+    state.panX = 5;
+    textureLoader.panGain = 9;
+    OpenPicture(f.k);
+    EXPECT_EQ(state.pictureLoaded, 0) << f.k;
+    EXPECT_EQ(state.pictureShown, 0) << f.k;
+    EXPECT_EQ(state.shownEntry, good) << f.k;
+    EXPECT_EQ(state.panX, 5) << f.k;
+    EXPECT_EQ(textureLoader.panGain, f.panGainAfter) << f.k;
+    EXPECT_EQ(state.currentPicture.width, 6u) << f.k;
+    EXPECT_EQ(scripted::Pauses(), std::vector<int>{350}) << f.k;
+    EXPECT_EQ(std::filesystem::current_path(), folder_);
+  }
+}
+
+}  // namespace
