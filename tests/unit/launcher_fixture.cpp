@@ -11,6 +11,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "world/world_state.h"
 
 void LauncherTest::SetUp() {
   scripted::Reset();
@@ -23,6 +24,7 @@ void LauncherTest::SetUp() {
   textureLoader.zoomStep = 0.0f;
   textureLoader.panGain = 0;
   textureLoader.overlayShown = 0;
+  worldState = WorldState{};
   previousDirectory_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -31,6 +33,7 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
+  worldState = WorldState{};  // the world's tables are large: give them back at once
   std::filesystem::current_path(previousDirectory_);
   std::error_code ignored;
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
