@@ -3,17 +3,8 @@
 
 #include <algorithm>
 
+#include "world/table_allocation.h"
 #include "world/world_sizes.h"
-
-namespace {
-
-// Contents stay undefined until a search sets them up.
-template <typename T>
-std::unique_ptr<T[]> Uninitialised(std::size_t count) {
-  return std::make_unique_for_overwrite<T[]>(count);
-}
-
-}  // namespace
 
 PathPlanner::PathPlanner()
     : startX(0),
@@ -41,28 +32,28 @@ PathPlanner::PathPlanner()
       resultCost(0.0f),
       scanCursor(0),
       openFound(0) {
-  nodeX = Uninitialised<std::int16_t>(levelCells);
-  nodeY = Uninitialised<std::int16_t>(levelCells);
-  nodeParent = Uninitialised<std::int32_t>(levelCells);
-  nodeState = Uninitialised<std::uint8_t>(levelCells);
-  nodeCost = Uninitialised<float>(levelCells);
-  areaMap = Uninitialised<std::uint8_t>(levelCells);
-  cellNode = Uninitialised<std::int32_t>(levelCells);
-  stepX = Uninitialised<std::int32_t>(8);
-  stepY = Uninitialised<std::int32_t>(8);
-  stepCost = Uninitialised<float>(8);
-  goalX = Uninitialised<std::int32_t>(unitCapacity);
-  goalY = Uninitialised<std::int32_t>(unitCapacity);
+  nodeX = AllocateUnclearedTable<std::int16_t>(levelCells);
+  nodeY = AllocateUnclearedTable<std::int16_t>(levelCells);
+  nodeParent = AllocateUnclearedTable<std::int32_t>(levelCells);
+  nodeState = AllocateUnclearedTable<std::uint8_t>(levelCells);
+  nodeCost = AllocateUnclearedTable<float>(levelCells);
+  areaMap = AllocateUnclearedTable<std::uint8_t>(levelCells);
+  cellNode = AllocateUnclearedTable<std::int32_t>(levelCells);
+  stepX = AllocateUnclearedTable<std::int32_t>(8);
+  stepY = AllocateUnclearedTable<std::int32_t>(8);
+  stepCost = AllocateUnclearedTable<float>(8);
+  goalX = AllocateUnclearedTable<std::int32_t>(unitCapacity);
+  goalY = AllocateUnclearedTable<std::int32_t>(unitCapacity);
   const std::size_t pathCells = static_cast<std::size_t>(unitCapacity) * pathCellsPerUnit;
-  pathX = Uninitialised<std::int32_t>(pathCells);
-  pathY = Uninitialised<std::int32_t>(pathCells);
-  pathLength = Uninitialised<std::int32_t>(unitCapacity);
-  pathCursor = Uninitialised<std::int32_t>(unitCapacity);
-  pathSpare = Uninitialised<std::int32_t>(unitCapacity);
+  pathX = AllocateUnclearedTable<std::int32_t>(pathCells);
+  pathY = AllocateUnclearedTable<std::int32_t>(pathCells);
+  pathLength = AllocateUnclearedTable<std::int32_t>(unitCapacity);
+  pathCursor = AllocateUnclearedTable<std::int32_t>(unitCapacity);
+  pathSpare = AllocateUnclearedTable<std::int32_t>(unitCapacity);
   std::fill_n(pathCursor.get(), unitCapacity, -9);
   std::fill_n(pathSpare.get(), unitCapacity, 0);
-  marks = Uninitialised<PlannerMark>(plannerMarkCount);
-  cells = Uninitialised<PlannerCell>(levelCells);
+  marks = AllocateUnclearedTable<PlannerMark>(plannerMarkCount);
+  cells = AllocateUnclearedTable<PlannerCell>(levelCells);
   SetDirectionOrder(0);
   busy = 0;
 }

@@ -6,8 +6,6 @@
 // allocated, as nothing reads them before the world operations set them up.
 #include "world/world_state.h"
 
-#include <cstring>
-
 #include "display/screen_planes.h"
 #include "world/asset_bitmaps.h"
 #include "world/default_items.h"
@@ -17,24 +15,15 @@ WorldState worldState;
 
 namespace {
 
-template <typename T>
-std::unique_ptr<T[]> Cleared(std::size_t count) {
-  return std::make_unique<T[]>(count);
-}
-
-template <typename T>
-std::unique_ptr<T[]> Uncleared(std::size_t count) {
-  return std::make_unique_for_overwrite<T[]>(count);
-}
-
 constexpr std::size_t kWorldCells = static_cast<std::size_t>(levelCells) * levelCount;
 
 void AllocateLevelTables() {
-  worldState.levelFirstRoom = Uncleared<std::int32_t>(levelCount + 1);
-  worldState.levelEndRoom = Uncleared<std::int32_t>(levelCount + 1);
-  worldState.roomStencil = Uncleared<std::uint8_t>(roomStencilSide * roomStencilSide);
-  worldState.rooms = Uncleared<RoomRecord>(roomCapacity);
-  worldState.roomExtras = Uncleared<ReservedRecord>(roomCapacity);
+  worldState.levelFirstRoom = AllocateUnclearedTable<std::int32_t>(levelCount + 1);
+  worldState.levelEndRoom = AllocateUnclearedTable<std::int32_t>(levelCount + 1);
+  worldState.roomStencil = AllocateUnclearedTable<std::uint8_t>(roomStencilSide * roomStencilSide);
+  // rooms starts zeroed: the clear that follows the level tables costs nothing then.
+  worldState.rooms = AllocateZeroedTable<RoomRecord>(roomCapacity);
+  worldState.roomExtras = AllocateUnclearedTable<ReservedRecord>(roomCapacity);
 }
 
 void ReleaseLevelTables() {
@@ -51,7 +40,7 @@ void ResetConsole() {
   worldState.consoleLine[1] = '\0';
   worldState.consoleWords = std::make_unique<std::unique_ptr<char[]>[]>(consoleWordCount);
   for (int w = 0; w < consoleWordCount; ++w) {
-    worldState.consoleWords[w] = Uncleared<char>(consoleTextBytes);
+    worldState.consoleWords[w] = AllocateUnclearedTable<char>(consoleTextBytes);
   }
   for (int w = 0; w < consoleWordCount; ++w) worldState.consoleWords[w][0] = '\0';
 }
@@ -79,18 +68,17 @@ void ReleasePlanner() {
 int InitialiseWorld() {
   WorldState& world = worldState;
   ResizeScreenPlanes(screenPlanes.width, screenPlanes.height);
-  world.heightMap = Uncleared<std::uint8_t>((worldWidth + 1) * (worldWidth + 1));
-  world.tileCells = Cleared<std::uint8_t>(kWorldCells);
-  world.cellMarks = Cleared<std::uint8_t>(kWorldCells);
-  world.textureSlots = Cleared<TextureSlot>(textureSlotCount);
-  world.units = Cleared<UnitRecord>(unitCapacity);
-  world.auxRecords = Cleared<ReservedRecord>(auxRecordCount);
-  world.items = Cleared<ItemRecord>(itemCapacity);
+  world.heightMap = AllocateUnclearedTable<std::uint8_t>((worldWidth + 1) * (worldWidth + 1));
+  world.tileCells = AllocateZeroedTable<std::uint8_t>(kWorldCells);
+  world.cellMarks = AllocateZeroedTable<std::uint8_t>(kWorldCells);
+  world.textureSlots = std::make_unique<TextureSlot[]>(textureSlotCount);
+  world.units = AllocateZeroedTable<UnitRecord>(unitCapacity);
+  world.auxRecords = AllocateZeroedTable<ReservedRecord>(auxRecordCount);
+  world.items = AllocateZeroedTable<ItemRecord>(itemCapacity);
   world.planner = std::make_unique<PathPlanner>();
   LoadAssetBitmaps();
   BuildTileTables();
-  AllocateLevelTables();
-  std::memset(world.rooms.get(), 0, sizeof(RoomRecord) * roomCapacity);
+  AllocateLevelTables();  // rooms comes zeroed: that is its clear
   BuildTrigTables();
   ResetConsole();
   FillDefaultItems();
@@ -129,8 +117,8 @@ void AllocateDepthBuffer(int width, int height) {
     worldState.depthBuffer.reset();
     return;
   }
-  worldState.depthBuffer =
-      Uncleared<float>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  worldState.depthBuffer = AllocateUnclearedTable<float>(static_cast<std::size_t>(width) *
+                                                         static_cast<std::size_t>(height));
 }
 
 const TextureSlot* FindTextureSlot(int index) {

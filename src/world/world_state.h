@@ -11,6 +11,7 @@
 #include "world/item_record.h"
 #include "world/path_planner.h"
 #include "world/room_record.h"
+#include "world/table_allocation.h"
 #include "world/texture_slot.h"
 #include "world/unit_record.h"
 #include "world/world_sizes.h"
@@ -18,17 +19,17 @@
 struct WorldState {
   // Heap tables, in the order InitialiseWorld creates them.
   std::unique_ptr<std::uint8_t[]> heightMap;  // (worldWidth + 1)², y × worldWidth + x
-  std::unique_ptr<std::uint8_t[]> tileCells;  // tile code per cell, CellIndex; 0 empty
-  std::unique_ptr<std::uint8_t[]> cellMarks;  // second byte per cell, same addressing
+  ZeroedTable<std::uint8_t> tileCells;        // tile code per cell, CellIndex; 0 empty
+  ZeroedTable<std::uint8_t> cellMarks;        // second byte per cell, same addressing
   std::unique_ptr<TextureSlot[]> textureSlots;
-  std::unique_ptr<UnitRecord[]> units;
-  std::unique_ptr<ReservedRecord[]> auxRecords;
-  std::unique_ptr<ItemRecord[]> items;
+  ZeroedTable<UnitRecord> units;
+  ZeroedTable<ReservedRecord> auxRecords;
+  ZeroedTable<ItemRecord> items;
   std::unique_ptr<PathPlanner> planner;
   std::unique_ptr<std::int32_t[]> levelFirstRoom;  // levelCount + 1
   std::unique_ptr<std::int32_t[]> levelEndRoom;    // levelCount + 1
   std::unique_ptr<std::uint8_t[]> roomStencil;     // roomStencilSide², 1 floor, 3 special
-  std::unique_ptr<RoomRecord[]> rooms;
+  ZeroedTable<RoomRecord> rooms;
   std::unique_ptr<ReservedRecord[]> roomExtras;
   std::unique_ptr<float[]> sinTable;  // by thousandths of a degree
   std::unique_ptr<float[]> cosTable;

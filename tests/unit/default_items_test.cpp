@@ -10,7 +10,7 @@ class DefaultItemsTest : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
-    worldState.items = std::make_unique<ItemRecord[]>(itemCapacity);
+    worldState.items = AllocateZeroedTable<ItemRecord>(itemCapacity);
     FillDefaultItems();
   }
 
