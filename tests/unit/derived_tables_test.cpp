@@ -27,6 +27,8 @@ TEST_F(DerivedTablesTest, TileTablesHoldTheNamedCostsAndThreeElsewhere) {
 }
 
 TEST_F(DerivedTablesTest, TrigTablesMatchThePlainFormulaToTheLastBit) {
+  worldState.sinTable.reset();  // the fixture keeps tables an earlier start-up built
+  worldState.cosTable.reset();
   BuildTrigTables();
   ASSERT_NE(worldState.sinTable, nullptr);
   ASSERT_NE(worldState.cosTable, nullptr);
