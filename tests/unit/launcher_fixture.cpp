@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "browse/entry_table.h"
 #include "browse/list_view.h"
@@ -11,6 +13,23 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "world/world_state.h"
+
+namespace {
+
+// Every start-up builds the world; its trig tables never change once built and cost the most,
+// so they outlive a test (BuildTrigTables keeps tables that exist). All else starts afresh.
+void ResetWorldKeepingTrigTables() {
+  std::unique_ptr<float[]> sines = std::move(worldState.sinTable);
+  std::unique_ptr<float[]> cosines = std::move(worldState.cosTable);
+  worldState = WorldState{};
+  if (sines && cosines) {
+    worldState.sinTable = std::move(sines);
+    worldState.cosTable = std::move(cosines);
+  }
+}
+
+}  // namespace
 
 void LauncherTest::SetUp() {
   scripted::Reset();
@@ -27,6 +46,7 @@ void LauncherTest::SetUp() {
   textureLoader.width = textureLoader.height = 0;
   textureLoader.decodeCount = 0;
   textureLoader.SetColorKey(1, 0, 0, 0);
+  ResetWorldKeepingTrigTables();
   previousDirectory_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -35,6 +55,7 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
+  ResetWorldKeepingTrigTables();  // the world's tables are large: give them back at once
   std::filesystem::current_path(previousDirectory_);
   std::error_code ignored;
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
