@@ -1,11 +1,15 @@
-// Picture decoding, one grid redraw and viewer passes on generated 1920 × 1080 JPEGs.
+// Picture decoding, one grid redraw and viewer passes.
 //
-// The photos are written once into a temporary folder: smooth gradients with fine texture,
-// at quality 90, 4:2:0, so their decode cost is that of ordinary camera pictures.
+// Photos come from the folder named by TUNDRALUX_BENCH_PHOTOS (scripts/bench fills one with
+// the JPEG wallpapers of two Debian packages: real photographs from 400 × 250 to 5640 × 3172,
+// progressive and greyscale among them). Without it, 18 photos of 1920 × 1080 are generated
+// once into a temporary folder: smooth gradients with fine texture at quality 90, 4:2:0.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,51 +25,100 @@
 
 namespace {
 
-constexpr int kPhotoWidth = 1920;
-constexpr int kPhotoHeight = 1080;
-constexpr int kPhotos = 18;  // one 960 × 540 page of 140 cells
+constexpr int kGeneratedWidth = 1920;
+constexpr int kGeneratedHeight = 1080;
+constexpr int kGeneratedPhotos = 18;
+constexpr std::size_t kPagePhotos = 18;  // one 960 × 540 page of 140 cells
 
-const std::filesystem::path& PhotoFolder() {
-  static const std::filesystem::path folder = [] {
-    const auto path = std::filesystem::temp_directory_path() / "tundralux-bench-photos";
-    std::filesystem::create_directories(path);
-    std::vector<unsigned char> rgb(std::size_t{kPhotoWidth} * kPhotoHeight * 3);
-    tjhandle handle = tjInitCompress();
-    for (int n = 0; n < kPhotos; ++n) {
-      const auto file = path / ("photo" + std::to_string(10 + n) + ".jpg");
-      if (std::filesystem::exists(file)) continue;
-      unsigned seed = 12345u + static_cast<unsigned>(n);
-      for (int y = 0; y < kPhotoHeight; ++y) {
-        for (int x = 0; x < kPhotoWidth; ++x) {
-          seed = seed * 1103515245u + 12345u;
-          const int noise = static_cast<int>((seed >> 16) & 31);
-          unsigned char* p = rgb.data() + (static_cast<std::size_t>(y) * kPhotoWidth + x) * 3;
-          p[0] = static_cast<unsigned char>((x * 255 / kPhotoWidth + noise + n * 7) & 0xFF);
-          p[1] = static_cast<unsigned char>((y * 255 / kPhotoHeight + noise) & 0xFF);
-          p[2] = static_cast<unsigned char>(((x + y) / 16 + noise) & 0xFF);
-        }
+struct Photo {
+  std::string name;
+  double pixels;
+};
+
+struct PhotoSet {
+  std::filesystem::path folder;
+  std::vector<Photo> photos;  // sorted by name
+};
+
+std::filesystem::path GeneratedFolder() {
+  const auto path = std::filesystem::temp_directory_path() / "tundralux-bench-photos";
+  std::filesystem::create_directories(path);
+  std::vector<unsigned char> rgb(std::size_t{kGeneratedWidth} * kGeneratedHeight * 3);
+  tjhandle handle = tjInitCompress();
+  for (int n = 0; n < kGeneratedPhotos; ++n) {
+    const auto file = path / ("photo" + std::to_string(10 + n) + ".jpg");
+    if (std::filesystem::exists(file)) continue;
+    unsigned seed = 12345u + static_cast<unsigned>(n);
+    for (int y = 0; y < kGeneratedHeight; ++y) {
+      for (int x = 0; x < kGeneratedWidth; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int noise = static_cast<int>((seed >> 16) & 31);
+        unsigned char* p = rgb.data() + (static_cast<std::size_t>(y) * kGeneratedWidth + x) * 3;
+        p[0] = static_cast<unsigned char>((x * 255 / kGeneratedWidth + noise + n * 7) & 0xFF);
+        p[1] = static_cast<unsigned char>((y * 255 / kGeneratedHeight + noise) & 0xFF);
+        p[2] = static_cast<unsigned char>(((x + y) / 16 + noise) & 0xFF);
       }
-      unsigned char* jpeg = nullptr;
-      unsigned long size = 0;
-      tjCompress2(handle, rgb.data(), kPhotoWidth, 0, kPhotoHeight, TJPF_RGB, &jpeg, &size,
-                  TJSAMP_420, 90, 0);
-      std::FILE* out = std::fopen(file.c_str(), "wb");
-      if (out != nullptr) {
-        std::fwrite(jpeg, 1, size, out);
-        std::fclose(out);
-      }
-      tjFree(jpeg);
     }
-    tjDestroy(handle);
-    return path;
-  }();
-  return folder;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, rgb.data(), kGeneratedWidth, 0, kGeneratedHeight, TJPF_RGB, &jpeg, &size,
+                TJSAMP_420, 90, 0);
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(jpeg, 1, size, out);
+      std::fclose(out);
+    }
+    tjFree(jpeg);
+  }
+  tjDestroy(handle);
+  return path;
 }
 
-std::vector<std::string> PhotoNames() {
-  std::vector<std::string> names;
-  for (int n = 0; n < kPhotos; ++n) names.push_back("photo" + std::to_string(10 + n) + ".jpg");
-  return names;
+// Every .jpg of the folder with its pixel count, read from the header.
+const PhotoSet& Photos() {
+  static const PhotoSet set = [] {
+    PhotoSet photos;
+    const char* given = std::getenv("TUNDRALUX_BENCH_PHOTOS");
+    photos.folder =
+        given != nullptr && *given != '\0' ? std::filesystem::path(given) : GeneratedFolder();
+    tjhandle handle = tjInitDecompress();
+    for (const auto& entry : std::filesystem::directory_iterator(photos.folder)) {
+      const auto extension = entry.path().extension();
+      if (!entry.is_regular_file() || (extension != ".jpg" && extension != ".jpeg")) continue;
+      std::vector<std::uint8_t> bytes;
+      platform::ReadRegularFile(entry.path().c_str(), std::size_t{1} << 30, bytes);
+      int width = 0, height = 0, subsampling = 0, colourspace = 0;
+      if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                              &colourspace) != 0) {
+        continue;
+      }
+      photos.photos.push_back({entry.path().filename().string(), double(width) * height});
+    }
+    tjDestroy(handle);
+    std::sort(photos.photos.begin(), photos.photos.end(),
+              [](const Photo& a, const Photo& b) { return a.name < b.name; });
+    return photos;
+  }();
+  return set;
+}
+
+// The photos among the first 18 entries of the folder's listing: what the grid's first page
+// decodes (the listing's order, "." and ".." included).
+std::vector<Photo> FirstPage() {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(Photos().folder);
+  std::vector<std::string> listed;
+  platform::ListWorkingDirectory([&](const platform::FolderEntry& entry) {
+    listed.emplace_back(entry.name);
+    return listed.size() < kPagePhotos;
+  });
+  std::filesystem::current_path(previous);
+  std::vector<Photo> page;
+  for (const std::string& name : listed) {
+    for (const Photo& photo : Photos().photos) {
+      if (photo.name == name) page.push_back(photo);
+    }
+  }
+  return page;
 }
 
 std::uint8_t* PictureBuffer() {
@@ -79,67 +132,87 @@ void SetUpBrowsing() {
   textureLoader.pixels = PictureBuffer();
   const auto start = std::filesystem::current_path();
   std::snprintf(launcherState.startDirectory, kFolderPathCapacity, "%s", start.c_str());
-  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", PhotoFolder().c_str());
+  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", Photos().folder.c_str());
 }
 
-void CountPixels(benchmark::State& state, double pixelsPerIteration) {
-  state.counters["MP/s"] = benchmark::Counter(pixelsPerIteration / 1e6 * state.iterations(),
-                                              benchmark::Counter::kIsRate);
+void CountPixels(benchmark::State& state, double pixels) {
+  state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
-// The loader on each photo in turn: read, decode, key, copy.
+// The loader on every photo in turn: read, decode, key, copy.
 void BM_LoaderDecode(benchmark::State& state) {
   SetUpBrowsing();
-  const auto names = PhotoNames();
-  std::filesystem::current_path(PhotoFolder());
+  const auto& photos = Photos().photos;
+  std::filesystem::current_path(Photos().folder);
   std::size_t next = 0;
+  double pixels = 0;
   for (auto _ : state) {
     PictureInfo info;
-    benchmark::DoNotOptimize(textureLoader.LoadPicture(names[next].c_str(), info));
-    next = (next + 1) % names.size();
+    benchmark::DoNotOptimize(textureLoader.LoadPicture(photos[next].name.c_str(), info));
+    pixels += photos[next].pixels;
+    next = (next + 1) % photos.size();
   }
   std::filesystem::current_path(launcherState.startDirectory);
-  CountPixels(state, double(kPhotoWidth) * kPhotoHeight);
+  CountPixels(state, pixels);
 }
-BENCHMARK(BM_LoaderDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderDecode)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// libjpeg-turbo alone on the same files: read and decompress into a kept buffer.
+// libjpeg-turbo called directly on the same files: read and decompress bottom-up into RGBA.
+double DecodeDirectly(tjhandle handle, const Photo& photo, std::vector<unsigned char>& out) {
+  std::vector<std::uint8_t> bytes;
+  platform::ReadRegularFile((Photos().folder / photo.name).c_str(), std::size_t{1} << 30, bytes);
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                      &colourspace);
+  out.resize(std::size_t(width) * height * 4);
+  tjDecompress2(handle, bytes.data(), bytes.size(), out.data(), width, 0, height, TJPF_RGBA,
+                TJFLAG_BOTTOMUP);
+  return photo.pixels;
+}
+
 void BM_TurboJpegDecode(benchmark::State& state) {
-  const auto names = PhotoNames();
-  std::vector<unsigned char> out(std::size_t{kPhotoWidth} * kPhotoHeight * 4);
+  const auto& photos = Photos().photos;
+  std::vector<unsigned char> out;
   tjhandle handle = tjInitDecompress();
   std::size_t next = 0;
+  double pixels = 0;
   for (auto _ : state) {
-    std::vector<std::uint8_t> bytes;
-    platform::ReadRegularFile((PhotoFolder() / names[next]).c_str(), std::size_t{1} << 30, bytes);
-    tjDecompress2(handle, bytes.data(), bytes.size(), out.data(), kPhotoWidth, 0, kPhotoHeight,
-                  TJPF_RGBA, TJFLAG_BOTTOMUP);
-    next = (next + 1) % names.size();
+    pixels += DecodeDirectly(handle, photos[next], out);
+    next = (next + 1) % photos.size();
   }
   tjDestroy(handle);
-  CountPixels(state, double(kPhotoWidth) * kPhotoHeight);
+  CountPixels(state, pixels);
 }
-BENCHMARK(BM_TurboJpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurboJpegDecode)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// One redraw of a 960 × 540 page of 18 photos: listing, 18 decodes, sampling, frames, labels.
+// The pure decodes of the first page's photos, the floor under one grid redraw of them.
+void BM_PageOfPureDecodes(benchmark::State& state) {
+  const auto page = FirstPage();
+  std::vector<unsigned char> out;
+  tjhandle handle = tjInitDecompress();
+  for (auto _ : state) {
+    for (const Photo& photo : page) DecodeDirectly(handle, photo, out);
+  }
+  tjDestroy(handle);
+  state.counters["photos"] = double(page.size());
+}
+BENCHMARK(BM_PageOfPureDecodes)->Unit(benchmark::kMillisecond);
+
+// One redraw of the first 960 × 540 page of the folder: listing, decodes, sampling, frames,
+// labels; the same photos as the pure decodes above.
 void BM_GridRedraw960x540(benchmark::State& state) {
   SetUpBrowsing();
   ResizeScreenPlanes(960, 540);
   screenPlanes.zoom = 2;
   launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = 140;
   AllocateEntryTable();
-  entryTable.count = 0;
-  for (const std::string& name : PhotoNames()) {
-    entryTable.count += 1;
-    std::snprintf(entryTable.names[entryTable.count], kEntryNameSize, "%s", name.c_str());
-    entryTable.kinds[entryTable.count] = kEntryOther;
-  }
+  textureLoader.decodeCount = 0;
   for (auto _ : state) {
     launcherState.firstThumbnail = 1;
     launcherState.thumbnailsPending = 1;
     DrawThumbnailGrid();
   }
-  state.counters["photos"] = kPhotos;
+  state.counters["decodes"] = double(textureLoader.decodeCount) / double(state.iterations());
 }
 BENCHMARK(BM_GridRedraw960x540)->Unit(benchmark::kMillisecond);
 

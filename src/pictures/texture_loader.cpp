@@ -57,6 +57,16 @@ bool BuildFullPath(const char* name, char (&path)[kFullPathCapacity]) {
   return Append(path, sizeof path, length, name);
 }
 
+// Every decode lands here first, so that a failed one leaves the picture buffer as it was.
+// Kept between decodes, so an ordinary photo costs no allocation, zero-fill or page faults;
+// given back after a picture larger than this, so one huge picture does not stay resident.
+constexpr std::size_t kScratchKeptBytes = std::size_t{64} << 20;
+
+std::vector<std::uint8_t>& DecodeScratch() {
+  static std::vector<std::uint8_t> scratch;
+  return scratch;
+}
+
 }  // namespace
 
 TextureLoader::TextureLoader() {
@@ -111,37 +121,46 @@ std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  std::vector<std::uint8_t> bits;
+  std::vector<std::uint8_t>& bits = DecodeScratch();
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
-  if (!platform::DecodePictureFile(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight)) {
-    return 0;
+  const bool decoded =
+      platform::DecodePictureFile(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight);
+  std::int32_t result = 0;
+  if (decoded) {
+    PictureInfo picture = info;
+    picture.width = decodedWidth;
+    picture.height = decodedHeight;
+    picture.format = kPictureFormatRgba;
+    picture.bitsPerPixel = 32;
+    result = CopyPixels(picture, bits.data());
+    if (result == 1) {
+      width = static_cast<std::int32_t>(decodedWidth);
+      height = static_cast<std::int32_t>(decodedHeight);
+      info = picture;
+    }
   }
-  // The platform gives red, green, blue; the fourth byte becomes the key's alpha.
-  const std::size_t pixelCount = std::size_t{decodedWidth} * decodedHeight;
-  const bool keyed = colorKeyOn == 1;
-  for (std::size_t i = 0; i < pixelCount; ++i) {
-    std::uint8_t* pixel = bits.data() + i * 4;
-    const bool transparent =
-        keyed && pixel[0] == colorKey[0] && pixel[1] == colorKey[1] && pixel[2] == colorKey[2];
-    pixel[3] = transparent ? 0 : 255;
-  }
-  PictureInfo decoded = info;
-  decoded.width = decodedWidth;
-  decoded.height = decodedHeight;
-  decoded.format = kPictureFormatRgba;
-  decoded.bitsPerPixel = 32;
-  if (CopyPixels(decoded, bits.data()) != 1) return 0;
-  width = static_cast<std::int32_t>(decodedWidth);
-  height = static_cast<std::int32_t>(decodedHeight);
-  info = decoded;
-  return 1;
+  if (bits.capacity() > kScratchKeptBytes) std::vector<std::uint8_t>().swap(bits);
+  return result;
 }
 
+// Copies the decoded pixels into the picture buffer, setting each fourth byte from the colour
+// key on the way: 0 where red, green and blue equal the key, 255 elsewhere.
 std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8_t* bits) {
   const std::uint64_t bytes = std::uint64_t{info.width} * info.height * (info.bitsPerPixel / 8);
   if (pixels == nullptr || bytes > kPictureBufferBytes) return 0;
-  std::memcpy(pixels, bits, static_cast<std::size_t>(bytes));
+  const std::size_t count = static_cast<std::size_t>(bytes / 4);
+  const bool keyed = colorKeyOn == 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* from = bits + i * 4;
+    std::uint8_t* to = pixels + i * 4;
+    const bool transparent =
+        keyed && from[0] == colorKey[0] && from[1] == colorKey[1] && from[2] == colorKey[2];
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = transparent ? 0 : 255;
+  }
   decodeCount += 1;
   return 1;
 }

@@ -115,9 +115,10 @@ FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
 // Decodes a BMP or JPEG file (told apart by its content, not its name) into width × height
 // pixels of 4 bytes, red, green, blue and a fourth byte left to the caller, bottom row first.
 // Only regular files are read. A picture of more than maxPixels pixels is refused from its
-// header, before its pixels are decoded or their memory is taken. False, with rgba empty and
-// width and height 0, when the file cannot be read, is neither format, is too large, or is
-// corrupt or cut short.
+// header, before its pixels are decoded or their memory is taken. rgba is resized, not
+// cleared, so a caller that keeps it between decodes pays for no fresh memory. False, with
+// width and height 0 and rgba meaningless, when the file cannot be read, is neither format,
+// is too large, or is corrupt or cut short.
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
                        std::uint32_t& width, std::uint32_t& height);
 

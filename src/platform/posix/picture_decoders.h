@@ -3,7 +3,8 @@
 // Each takes a whole file already in memory, reads its header first and refuses a picture of
 // more than maxPixels pixels before decoding or allocating anything for its pixels. On
 // success rgba holds width × height pixels of 4 bytes (red, green, blue, fourth byte),
-// bottom row first; on failure the caller discards whatever rgba holds.
+// bottom row first; on failure the caller discards whatever rgba holds. rgba is resized, never
+// cleared first: its old bytes are overwritten, so no time goes into zero-filling it.
 #pragma once
 
 #include <cstddef>

@@ -26,7 +26,6 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<st
 
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
-  rgba.clear();
   width = height = 0;
   std::vector<std::uint8_t> file;
   if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
@@ -36,10 +35,7 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<st
   } else if (StartsWith(file, {'B', 'M'})) {
     decoded = posix::DecodeBmp(file.data(), file.size(), maxPixels, rgba, width, height);
   }
-  if (!decoded) {
-    rgba.clear();
-    width = height = 0;
-  }
+  if (!decoded) width = height = 0;
   return decoded;
 }
 
