@@ -14,12 +14,12 @@
 namespace e2e {
 
 struct ChildOptions {
-  std::vector<std::string> arguments;           // arguments[0] is the program's path
+  std::vector<std::string> arguments;  // arguments[0] is the program's path
   std::map<std::string, std::string> setEnvironment;
   std::vector<std::string> unsetEnvironment;
-  std::string directory;                        // empty: the harness's own
-  std::string logPath;                          // standard output and error; empty: inherited
-  int keepDescriptor = -1;                      // one more descriptor passed on as it is
+  std::string directory;    // empty: the harness's own
+  std::string logPath;      // standard output and error; empty: inherited
+  int keepDescriptor = -1;  // one more descriptor passed on as it is
 };
 
 class ChildProcess {

@@ -24,3 +24,14 @@ add_test(NAME e2e COMMAND tundralux_e2e)
 set_tests_properties(e2e PROPERTIES
   ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
   TIMEOUT 900)
+
+# The X11 backend's calls made directly, in a process of their own against the same kind of
+# server.
+add_executable(tundralux_x11_tests tests/e2e/x11_backend_test.cpp tests/e2e/child_process.cpp
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp)
+target_link_libraries(tundralux_x11_tests PRIVATE ${desktop_program_libraries}
+  tundralux_x_image X11::Xtst GTest::gtest)
+add_test(NAME x11 COMMAND tundralux_x11_tests)
+set_tests_properties(x11 PROPERTIES
+  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e;LIBGL_ALWAYS_SOFTWARE=1"
+  TIMEOUT 600)

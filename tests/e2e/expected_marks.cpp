@@ -55,8 +55,7 @@ void ForBlock(const LogicalScreen& screen, int x, int y, Visit visit) {
 
 }  // namespace
 
-std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX,
-                                         int pointerY) {
+std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX, int pointerY) {
   scripted::Reset();
   ResizeScreenPlanes(screen.width, screen.height);
   screenPlanes.zoom = screen.zoom;
@@ -68,8 +67,8 @@ std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointe
   CollectMark(kYellow, marks);
 
   ClearPlane();
-  platform::OpenDisplayWindow("GAME", screen.width * screen.zoom, screen.height * screen.zoom,
-                              16, false);
+  platform::OpenDisplayWindow("GAME", screen.width * screen.zoom, screen.height * screen.zoom, 16,
+                              false);
   scripted::SetCursor(pointerX, pointerY);
   DrawCrosshair();
   CollectMark(kWhite, marks);
@@ -82,8 +81,7 @@ std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointe
 std::vector<MarkPixel> Mismatches(const Image& window, const LogicalScreen& screen,
                                   const std::vector<MarkPixel>& marks) {
   std::vector<MarkPixel> wrong;
-  if (window.width != screen.width * screen.zoom ||
-      window.height != screen.height * screen.zoom) {
+  if (window.width != screen.width * screen.zoom || window.height != screen.height * screen.zoom) {
     return marks;
   }
   for (const MarkPixel& mark : marks) {
@@ -100,8 +98,7 @@ Image DiffImage(const Image& window, const LogicalScreen& screen,
                 const std::vector<MarkPixel>& mismatches) {
   Image diff = window;
   for (std::uint8_t& channel : diff.rgb) channel = static_cast<std::uint8_t>(channel / 3);
-  if (window.width != screen.width * screen.zoom ||
-      window.height != screen.height * screen.zoom) {
+  if (window.width != screen.width * screen.zoom || window.height != screen.height * screen.zoom) {
     return diff;
   }
   for (const MarkPixel& mark : mismatches) {

@@ -29,8 +29,7 @@ struct MarkPixel {
 // The yellow title "TUNDRALUX" (no offsets) and the white crosshair for the pointer at
 // (pointerX, pointerY) on a window at the desktop's origin; around each drawn pixel, the
 // pixels of the same mark's box that must not show its colour.
-std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX,
-                                         int pointerY);
+std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX, int pointerY);
 
 // Pixels of the window image that break the marks, as logical pixels; empty when none.
 std::vector<MarkPixel> Mismatches(const Image& window, const LogicalScreen& screen,

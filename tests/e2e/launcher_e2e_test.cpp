@@ -74,8 +74,7 @@ class LauncherWindowTest : public ::testing::Test {
   }
 
   // Starts the launcher with the environment changed as given.
-  void Launch(std::map<std::string, std::string> set = {},
-              std::vector<std::string> unset = {}) {
+  void Launch(std::map<std::string, std::string> set = {}, std::vector<std::string> unset = {}) {
     ChildOptions options;
     options.arguments = {TUNDRALUX_BINARY};
     options.setEnvironment = {{"DISPLAY", serverDisplay}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
@@ -91,8 +90,8 @@ class LauncherWindowTest : public ::testing::Test {
   bool WaitForWindow(int width, int height) {
     return WaitUntil([&] {
       const WindowGeometry window = driver_->FindWindow("GAME");
-      return window.viewable && window.width == width && window.height == height &&
-             window.x == 0 && window.y == 0;
+      return window.viewable && window.width == width && window.height == height && window.x == 0 &&
+             window.y == 0;
     });
   }
 
@@ -195,8 +194,7 @@ TEST_P(LauncherEndingTest, EndsWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, LauncherEndingTest,
                          ::testing::Values(Ending::escapeKey, Ending::closeMessage,
-                                           Ending::terminationSignal,
-                                           Ending::interruptSignal));
+                                           Ending::terminationSignal, Ending::interruptSignal));
 
 TEST_F(LauncherWindowTest, SizeKeysReopenTheWindowAtTheirSizeAndZoom) {
   PointAt(1801, 1001);
@@ -242,7 +240,8 @@ TEST_F(LauncherWindowTest, MDragsThe1280WideWindowWithThePointer) {
     EXPECT_TRUE(WaitUntil([&] {
       const WindowGeometry window = driver_->FindWindow("GAME");
       return window.x == x && window.y == y && window.width == 1280 && window.height == 960;
-    })) << "window not at " << x << "," << y;
+    })) << "window not at "
+        << x << "," << y;
   }
 }
 

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int screen = DefaultScreen(display);
-  const e2e::Image image = e2e::Capture(display, DefaultRootWindow(display),
-                                        DisplayWidth(display, screen),
-                                        DisplayHeight(display, screen));
+  const e2e::Image image =
+      e2e::Capture(display, DefaultRootWindow(display), DisplayWidth(display, screen),
+                   DisplayHeight(display, screen));
   XCloseDisplay(display);
   if (!e2e::SavePng(argv[1], image)) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);

@@ -8,7 +8,9 @@ namespace {
 
 // The launcher's windows come and go (a size switch reopens the window on every pass while
 // its key is held); asking about one that just vanished is no failure of the test.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 
@@ -28,8 +30,7 @@ WindowGeometry XDriver::FindWindow(const std::string& title) {
   Window parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) ==
-      0) {
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
     return found;
   }
   for (unsigned i = 0; i < count && found.window == 0; ++i) {
@@ -44,8 +45,8 @@ WindowGeometry XDriver::FindWindow(const std::string& title) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, found.window, &attributes) == 0) return WindowGeometry{};
   Window child = 0;
-  if (XTranslateCoordinates(display_, found.window, DefaultRootWindow(display_), 0, 0,
-                            &found.x, &found.y, &child) == 0) {
+  if (XTranslateCoordinates(display_, found.window, DefaultRootWindow(display_), 0, 0, &found.x,
+                            &found.y, &child) == 0) {
     return WindowGeometry{};
   }
   found.width = attributes.width;

@@ -16,14 +16,15 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<std::uint8_t>(value * 255 / maximum);
 }
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 
 std::uint32_t Image::At(int x, int y) const {
   const std::size_t index = (static_cast<std::size_t>(y) * width + x) * 3;
-  return (std::uint32_t{rgb[index]} << 16) | (std::uint32_t{rgb[index + 1]} << 8) |
-         rgb[index + 2];
+  return (std::uint32_t{rgb[index]} << 16) | (std::uint32_t{rgb[index + 1]} << 8) | rgb[index + 2];
 }
 
 void Image::Set(int x, int y, std::uint32_t colour) {

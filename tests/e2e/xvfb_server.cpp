@@ -9,8 +9,9 @@ XvfbServer::XvfbServer(const std::string& logPath) {
   int ends[2] = {-1, -1};
   if (pipe(ends) != 0) return;
   ChildOptions options;
-  options.arguments = {"/usr/bin/Xvfb", "-noreset", "-nolisten", "tcp", "-displayfd",
-                       std::to_string(ends[1]), "-screen", "0", "1920x1080x24"};
+  options.arguments = {"/usr/bin/Xvfb", "-noreset",   "-nolisten",
+                       "tcp",           "-displayfd", std::to_string(ends[1]),
+                       "-screen",       "0",          "1920x1080x24"};
   options.logPath = logPath;
   options.keepDescriptor = ends[1];
   process_ = std::make_unique<ChildProcess>(options);

@@ -55,8 +55,8 @@ bool UploadCubeTextures() {
     // A slot not there yet, or empty, gives a texture of size 0.
     const TextureSlot* slot = FindTextureSlot(kFirstCubeSlot + i);
     const bool sized = slot != nullptr && slot->width > 0 && slot->height > 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, sized ? slot->width : 0, sized ? slot->height : 0, 0,
-                 GL_RGB, GL_UNSIGNED_BYTE, sized ? slot->pixels.get() : nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, sized ? slot->width : 0, sized ? slot->height : 0, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, sized ? slot->pixels.get() : nullptr);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   return true;

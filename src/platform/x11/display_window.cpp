@@ -21,7 +21,7 @@ using platform::MessageIcon;
 
 struct DisplayHandles {
   Window window = 0;
-  GLXWindow drawable = 0;      // the window's GL drawable, its "device context"
+  GLXWindow drawable = 0;  // the window's GL drawable, its "device context"
   GLXContext context = nullptr;
   Colormap colormap = 0;
   Cursor crossCursor = 0;
@@ -39,8 +39,7 @@ void ReportOpenFailure(const char* text) {
 }
 
 void ReportCloseFailure(const char* text) {
-  platform::ShowMessageBox("SHUTDOWN ERROR", text, MessageIcon::information,
-                           MessageButtons::ok);
+  platform::ShowMessageBox("SHUTDOWN ERROR", text, MessageIcon::information, MessageButtons::ok);
 }
 
 // Every failure from the window's creation on tears down first, then reports.
@@ -56,13 +55,25 @@ GLXFBConfig ChooseConfig(Display* display, int colorDepth) {
   const int red = colorDepth >= 16 ? 5 : 1;
   const int green = colorDepth >= 16 ? 6 : 1;
   const int blue = colorDepth >= 16 ? 5 : 1;
-  const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                            GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                            GLX_RED_SIZE, red, GLX_GREEN_SIZE, green, GLX_BLUE_SIZE, blue,
-                            GLX_DEPTH_SIZE, 16, None};
+  const int attributes[] = {GLX_X_RENDERABLE,
+                            True,
+                            GLX_DRAWABLE_TYPE,
+                            GLX_WINDOW_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_DOUBLEBUFFER,
+                            True,
+                            GLX_RED_SIZE,
+                            red,
+                            GLX_GREEN_SIZE,
+                            green,
+                            GLX_BLUE_SIZE,
+                            blue,
+                            GLX_DEPTH_SIZE,
+                            16,
+                            None};
   int count = 0;
-  GLXFBConfig* configs =
-      glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
   if (configs == nullptr) return nullptr;
   GLXFBConfig chosen = count > 0 ? configs[0] : nullptr;
   XFree(configs);
@@ -135,20 +146,23 @@ void SetScreenSaverSuspended(Display* display, bool suspended) {
   handles.screenSaverSuspended = suspended;
 }
 
-void SwapDisplayBuffers() { glXSwapBuffers(x11::Connection(), handles.drawable); }
+void SwapDisplayBuffers() {
+  glXSwapBuffers(x11::Connection(), handles.drawable);
+}
 
 }  // namespace
 
 namespace x11 {
 
-Window DisplayWindowHandle() { return handles.window; }
+Window DisplayWindowHandle() {
+  return handles.window;
+}
 
 }  // namespace x11
 
 namespace platform {
 
-bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
-                       bool fullScreen) {
+bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen) {
   handles.fullScreen = fullScreen;
   Display* display = x11::Connection();
   // The X11 counterpart of registering the window class is having a connection at all.
@@ -188,9 +202,8 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
   handles.window =
       XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), 0, visual->depth, InputOutput,
-                    visual->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
-                    &attributes);
+                    static_cast<unsigned>(height), 0, visual->depth, InputOutput, visual->visual,
+                    CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   XFree(visual);
   if (handles.window == 0 || x11::SyncAndTakeError() != 0) {
     return FailOpening("Window Creation Error.");

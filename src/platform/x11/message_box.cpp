@@ -65,7 +65,9 @@ int LineHeight(const Dialog& dialog) {
   return dialog.font == nullptr ? 13 : dialog.font->ascent + dialog.font->descent + 2;
 }
 
-int Ascent(const Dialog& dialog) { return dialog.font == nullptr ? 10 : dialog.font->ascent; }
+int Ascent(const Dialog& dialog) {
+  return dialog.font == nullptr ? 10 : dialog.font->ascent;
+}
 
 unsigned long Colour(Display* display, unsigned red, unsigned green, unsigned blue) {
   XColor colour{};
@@ -115,12 +117,12 @@ void Draw(const Dialog& dialog) {
   const char* mark = dialog.icon == MessageIcon::information ? "i"
                      : dialog.icon == MessageIcon::stop      ? "x"
                                                              : "!";
-  const unsigned long iconColour = dialog.icon == MessageIcon::information ? Colour(display, 40, 90, 200)
-                                   : dialog.icon == MessageIcon::stop      ? Colour(display, 200, 30, 30)
-                                                                           : Colour(display, 220, 170, 0);
+  const unsigned long iconColour =
+      dialog.icon == MessageIcon::information ? Colour(display, 40, 90, 200)
+      : dialog.icon == MessageIcon::stop      ? Colour(display, 200, 30, 30)
+                                              : Colour(display, 220, 170, 0);
   XSetForeground(display, dialog.gc, iconColour);
-  XFillArc(display, dialog.window, dialog.gc, kMargin, kMargin, kIconSize, kIconSize, 0,
-           360 * 64);
+  XFillArc(display, dialog.window, dialog.gc, kMargin, kMargin, kIconSize, kIconSize, 0, 360 * 64);
   XSetForeground(display, dialog.gc, WhitePixel(display, screen));
   DrawCentred(dialog, mark, kMargin, kMargin, kIconSize, kIconSize);
 
@@ -161,10 +163,10 @@ Window CreateDialogWindow(Dialog& dialog, const char* caption) {
   const int screen = DefaultScreen(display);
   const int x = std::max(0, (DisplayWidth(display, screen) - dialog.width) / 2);
   const int y = std::max(0, (DisplayHeight(display, screen) - dialog.height) / 2);
-  const Window window = XCreateSimpleWindow(
-      display, DefaultRootWindow(display), x, y, static_cast<unsigned>(dialog.width),
-      static_cast<unsigned>(dialog.height), 1, BlackPixel(display, screen),
-      WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), x, y,
+                          static_cast<unsigned>(dialog.width), static_cast<unsigned>(dialog.height),
+                          1, BlackPixel(display, screen), WhitePixel(display, screen));
   XStoreName(display, window, caption);
   XChangeProperty(display, window, x11::InternedAtom("_NET_WM_NAME"),
                   x11::InternedAtom("UTF8_STRING"), 8, PropModeReplace,
@@ -228,8 +230,7 @@ bool RunDialog(Dialog& dialog, bool escapeAnswer) {
         }
         break;
       case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) ==
-            x11::InternedAtom("WM_DELETE_WINDOW")) {
+        if (static_cast<Atom>(event.xclient.data.l[0]) == x11::InternedAtom("WM_DELETE_WINDOW")) {
           answer = escapeAnswer;
           answered = true;
         }

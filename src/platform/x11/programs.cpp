@@ -118,8 +118,7 @@ bool StartProgram(const char* file, const char* parameters) {
   // Only standard input, output and error are passed on.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t child = 0;
-  const int result =
-      posix_spawnp(&child, file, &actions, nullptr, arguments.data(), environ);
+  const int result = posix_spawnp(&child, file, &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) return false;
   runningChildren.push_back(child);

@@ -23,7 +23,9 @@ int RecordError(Display*, XErrorEvent* event) {
   return 0;
 }
 
-extern "C" void OnTerminationSignal(int) { terminationSignals = terminationSignals + 1; }
+extern "C" void OnTerminationSignal(int) {
+  terminationSignals = terminationSignals + 1;
+}
 
 void CopyReason(char* reason, std::size_t capacity, const std::string& text) {
   if (capacity == 0) return;
@@ -36,7 +38,9 @@ void CopyReason(char* reason, std::size_t capacity, const std::string& text) {
 
 namespace x11 {
 
-Display* Connection() { return display; }
+Display* Connection() {
+  return display;
+}
 
 Atom InternedAtom(const char* name) {
   static std::map<std::string, Atom> atoms;
