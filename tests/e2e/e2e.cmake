@@ -14,7 +14,7 @@ target_link_libraries(tundralux_screenshot PRIVATE tundralux_x_image)
 
 add_executable(tundralux_e2e
   tests/e2e/launcher_e2e_test.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
-  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp)
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 # The expected marks are drawn by the portable code over the scripted backend.
 target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image
   X11::Xtst GTest::gtest)
@@ -28,7 +28,7 @@ set_tests_properties(e2e PROPERTIES
 # The X11 backend's calls made directly, in a process of their own against the same kind of
 # server.
 add_executable(tundralux_x11_tests tests/e2e/x11_backend_test.cpp tests/e2e/child_process.cpp
-  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp)
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 target_link_libraries(tundralux_x11_tests PRIVATE ${desktop_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
 add_test(NAME x11 COMMAND tundralux_x11_tests)

@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "expected_marks.h"
+#include "test_folder.h"
 #include "x_driver.h"
 #include "xvfb_server.h"
 
@@ -47,21 +48,14 @@ std::string TestName() {
   return name;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class LauncherWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(serverDisplay.empty()) << "Xvfb did not start";
     driver_ = std::make_unique<XDriver>(serverDisplay);
     ASSERT_NE(driver_->display(), nullptr);
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tundralux-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("tundralux-e2e");
+    ASSERT_FALSE(folder_.empty());
     logPath_ = ArtifactFolder() / (TestName() + ".program.log");
     std::filesystem::remove(logPath_);
   }

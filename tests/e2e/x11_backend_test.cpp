@@ -22,6 +22,7 @@
 
 #include "child_process.h"
 #include "platform/platform.h"
+#include "test_folder.h"
 #include "x_driver.h"
 #include "xvfb_server.h"
 
@@ -31,11 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string serverDisplay;
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Children of this process that have ended and were never collected.
 int ZombieChildren() {
@@ -62,10 +58,8 @@ class X11BackendTest : public ::testing::Test {
   void SetUp() override {
     driver_ = std::make_unique<XDriver>(serverDisplay);
     ASSERT_NE(driver_->display(), nullptr);
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tundralux-x11-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTemporaryFolder("tundralux-x11");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     std::error_code ignored;
