@@ -70,36 +70,56 @@ class X11BackendTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(X11BackendTest, StartedProgramGetsWordsFromWorkingDirectoryAndIsCollected) {
-  const std::filesystem::path script = folder_ / "vorel.exe";
-  const std::filesystem::path record = folder_ / "record";
+// Starts a script (from the test's folder) that records its working directory, its
+// arguments one per line in brackets, and its open descriptors; returns the record.
+std::string RunRecordingProgram(const std::filesystem::path& folder, const char* parameters,
+                                platform::ParameterSplit split) {
+  const std::filesystem::path script = folder / "vorel.exe";
+  const std::filesystem::path record = folder / "record";
+  std::filesystem::remove(record);
   {
     std::ofstream out(script);
     out << "#!/bin/sh\n"
-           "{ pwd; for word in \"$@\"; do echo \"[$word]\"; done; ls /proc/$$/fd; } > '"
+           "{ pwd; for word in \"$@\"; do echo \"[$word]\"; done; echo fds; ls /proc/$$/fd; } "
+           "> '"
         << record.string() << ".part'\n"
         << "mv '" << record.string() << ".part' '" << record.string() << "'\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder_);
-  const bool started = platform::StartProgram(script.c_str(), " rightful /a/clip**one.avi 0 ");
+  std::filesystem::current_path(folder);
+  const bool started = platform::StartProgram(script.c_str(), parameters, split);
   std::filesystem::current_path(previous);
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }));
-  const std::string text = ReadText(record);
-  EXPECT_EQ(text.rfind(folder_.string() + "\n[rightful]\n[/a/clip**one.avi]\n[0]\n", 0), 0u)
-      << text;
-  // Nothing but standard input, output and error is passed on (the shell keeps the script
-  // open at 10 or above).
-  std::set<std::string> descriptors;
-  std::istringstream rest(text.substr(text.find("[0]\n") + 4));
-  for (std::string word; rest >> word;) descriptors.insert(word);
-  for (const std::string& fd : descriptors) {
-    const int number = std::stoi(fd);
-    EXPECT_TRUE(number <= 2 || number >= 10) << "inherited descriptor " << number;
+  if (!started) return "not started";
+  WaitUntil([&] { return std::filesystem::exists(record); });
+  return ReadText(record);
+}
+
+TEST_F(X11BackendTest, StartedProgramGetsItsArgumentsFromTheWorkingDirectory) {
+  struct Case {
+    const char* parameters;
+    platform::ParameterSplit split;
+    const char* arguments;
+  };
+  const Case cases[] = {
+      {" rightful /a/clip**one.avi 0 ", platform::ParameterSplit::atSpaces,
+       "[rightful]\n[/a/clip**one.avi]\n[0]\n"},
+      {"/media/my photos", platform::ParameterSplit::none, "[/media/my photos]\n"},
+      {"", platform::ParameterSplit::none, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    const std::string text = RunRecordingProgram(folder_, c.parameters, c.split);
+    EXPECT_EQ(text.rfind(folder_.string() + "\n" + c.arguments + "fds\n", 0), 0u) << text;
+    // Nothing but standard input, output and error is passed on (the shell keeps its script
+    // open at 10 or above).
+    std::istringstream descriptors(text.substr(text.find("fds\n") + 4));
+    for (std::string fd; descriptors >> fd;) {
+      const int number = std::stoi(fd);
+      EXPECT_TRUE(number <= 2 || number >= 10) << "inherited descriptor " << number;
+    }
   }
-  // A finished program is collected by the next pass's message pump.
+  // Finished programs are collected by the message pump of the next passes.
   platform::WindowMessage message;
   EXPECT_TRUE(WaitUntil([&] {
     platform::TakeWindowMessage(message);
@@ -108,8 +128,9 @@ TEST_F(X11BackendTest, StartedProgramGetsWordsFromWorkingDirectoryAndIsCollected
 }
 
 TEST_F(X11BackendTest, ProgramThatCannotStartReportsFalse) {
-  EXPECT_FALSE(platform::StartProgram((folder_ / "missing.exe").c_str(), " rightful x 0 "));
-  EXPECT_FALSE(platform::StartProgram("", ""));
+  EXPECT_FALSE(platform::StartProgram((folder_ / "missing.exe").c_str(), " rightful x 0 ",
+                                      platform::ParameterSplit::atSpaces));
+  EXPECT_FALSE(platform::StartProgram("", "", platform::ParameterSplit::none));
 }
 
 // A window of a stand-in player, titled through WM_NAME and/or _NET_WM_NAME.

@@ -103,10 +103,15 @@ void ReapFinishedChildren() {
 
 namespace platform {
 
-bool StartProgram(const char* file, const char* parameters) {
+bool StartProgram(const char* file, const char* parameters, ParameterSplit split) {
   x11::ReapFinishedChildren();
   if (file == nullptr || file[0] == '\0') return false;
-  std::vector<std::string> words = SplitAtSpaces(parameters);
+  std::vector<std::string> words;
+  if (split == ParameterSplit::atSpaces) {
+    words = SplitAtSpaces(parameters);
+  } else if (parameters != nullptr && parameters[0] != '\0') {
+    words.emplace_back(parameters);
+  }
   std::vector<char*> arguments;
   std::string program = file;
   arguments.push_back(program.data());
