@@ -73,6 +73,11 @@ void RunExitSteps() {
 }
 
 int RunLauncher() {
+  char reason[512];
+  if (!platform::StartPlatform(reason, sizeof reason)) {
+    std::fprintf(stderr, "tundralux: cannot start: %s\n", reason);
+    return 1;
+  }
   if (!StartUp()) {
     std::fputs(
         "tundralux: cannot start: the working directory cannot be read or is longer than "

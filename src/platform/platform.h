@@ -16,6 +16,14 @@
 
 namespace platform {
 
+// ---- Start ----
+
+// Connects to the desktop once, before anything else runs. False, with the reason in reason
+// (NUL-terminated, cut to capacity), when the program cannot have a window at all (no X
+// display): the caller reports it and ends instead of looping with no way to quit. Also
+// arranges for an interrupt or termination signal to arrive as a close message.
+bool StartPlatform(char* reason, std::size_t capacity);
+
 // ---- Input (polled, global: whichever window has the focus) ----
 
 // Virtual-key codes of the bindings; each backend maps them to its own key numbering.

@@ -87,6 +87,11 @@ namespace platform {
 
 using scripted::world;
 
+bool StartPlatform(char* reason, std::size_t capacity) {
+  if (capacity > 0) reason[0] = '\0';
+  return true;
+}
+
 bool KeyDown(int virtualKey) {
   return world.heldKeys.count(virtualKey) != 0;
 }

@@ -1,0 +1,14 @@
+// gl_setup.h — the fixed GL state of the display window's context.
+//
+// Called by a desktop backend once its new context is current, in this order:
+// SetUpProjection, then SetUpGlState (which uploads the cube textures first). Plain OpenGL 1.1
+// and GLU, so every desktop backend shares it; the unit tests never link it.
+#pragma once
+
+// Viewport and projection; the size is accepted and not used (the viewport is fixed).
+void SetUpProjection(int width, int height);
+// Uploads the cube textures and sets the fixed state; returns true.
+bool SetUpGlState();
+// Seven bitmaps of the world's texture table (slots 1200–1206) as GL textures, into the
+// first seven of the 32 names generated into launcherState.textureNames; returns true.
+bool UploadCubeTextures();

@@ -1,0 +1,43 @@
+// The message pump's source: one X event per call, read as what it asks of the launcher, and
+// termination signals turned into close messages.
+#include "platform/platform.h"
+#include "platform/x11/x11_session.h"
+
+namespace platform {
+
+bool TakeWindowMessage(WindowMessage& message) {
+  message = {};
+  x11::ReapFinishedChildren();
+  if (x11::TakeTerminationSignal()) {
+    message.closeRequested = true;
+    return true;
+  }
+  Display* display = x11::Connection();
+  if (display == nullptr || XPending(display) == 0) return false;
+  XEvent event{};
+  XNextEvent(display, &event);
+  const Window window = x11::DisplayWindowHandle();
+  if (window == 0 || event.xany.window != window) return true;
+  switch (event.type) {
+    case ClientMessage:
+      // The window manager's close box and Alt+F4.
+      if (event.xclient.message_type == x11::InternedAtom("WM_PROTOCOLS") &&
+          static_cast<Atom>(event.xclient.data.l[0]) == x11::InternedAtom("WM_DELETE_WINDOW")) {
+        message.closeRequested = true;
+      }
+      break;
+    case UnmapNotify:  // minimised
+      message.activeState = 0;
+      break;
+    case MapNotify:
+    case FocusIn:
+    case FocusOut:  // losing the focus without being minimised still counts as active
+      message.activeState = 1;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+# End-to-end tests: the real program under a virtual X server of the tests' own (Xvfb,
+# Mesa's software GL), driven through XTest and checked on its window's pixels. Also the
+# screenshot helper of scripts/run. Included by CMakeLists.txt with the desktop program.
+find_library(STB_LIBRARY stb REQUIRED)
+if(NOT X11_XTest_FOUND)
+  message(FATAL_ERROR "The XTest extension (libxtst-dev) is missing")
+endif()
+
+add_library(tundralux_x_image OBJECT tests/e2e/x_image.cpp)
+target_link_libraries(tundralux_x_image PUBLIC X11::X11 ${STB_LIBRARY})
+
+add_executable(tundralux_screenshot tests/e2e/screenshot_main.cpp)
+target_link_libraries(tundralux_screenshot PRIVATE tundralux_x_image)
+
+add_executable(tundralux_e2e
+  tests/e2e/launcher_e2e_test.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
+# The expected marks are drawn by the portable code over the scripted backend.
+target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image
+  X11::Xtst GTest::gtest)
+target_compile_definitions(tundralux_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
+add_dependencies(tundralux_e2e tundralux)
+add_test(NAME e2e COMMAND tundralux_e2e)
+set_tests_properties(e2e PROPERTIES
+  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
+  TIMEOUT 900)
+
+# The X11 backend's calls made directly, in a process of their own against the same kind of
+# server.
+add_executable(tundralux_x11_tests tests/e2e/x11_backend_test.cpp tests/e2e/child_process.cpp
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
+target_link_libraries(tundralux_x11_tests PRIVATE ${desktop_program_libraries}
+  tundralux_x_image X11::Xtst GTest::gtest)
+add_test(NAME x11 COMMAND tundralux_x11_tests)
+set_tests_properties(x11 PROPERTIES
+  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e;LIBGL_ALWAYS_SOFTWARE=1"
+  TIMEOUT 600)

@@ -1,0 +1,26 @@
+// xvfb_server.h — a virtual X server of the tests' own, on a display it picks itself.
+//
+// Started with -noreset (else it resets, pointer to the centre and keys released, whenever
+// its last client leaves) and -displayfd (it chooses a free display and says which once it
+// accepts clients). 1920 × 1080 at 24 bits; GL is Mesa's software renderer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+
+namespace e2e {
+
+class XvfbServer {
+ public:
+  // Starts the server; DisplayName() is empty when it could not be started.
+  explicit XvfbServer(const std::string& logPath);
+  const std::string& DisplayName() const { return displayName_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  std::string displayName_;
+};
+
+}  // namespace e2e
