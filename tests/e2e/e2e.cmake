@@ -12,14 +12,20 @@ target_link_libraries(tundralux_x_image PUBLIC X11::X11 ${STB_LIBRARY})
 add_executable(tundralux_screenshot tests/e2e/screenshot_main.cpp)
 target_link_libraries(tundralux_screenshot PRIVATE tundralux_x_image)
 
+# Another program's window, for the player's stand-in.
+add_executable(tundralux_test_window tests/e2e/test_window_main.cpp)
+target_link_libraries(tundralux_test_window PRIVATE X11::X11)
+
 add_executable(tundralux_e2e
-  tests/e2e/launcher_e2e_test.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
+  tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp tests/e2e/launcher_e2e_test.cpp
+  tests/e2e/browse_e2e_test.cpp tests/e2e/programs_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 # The expected marks are drawn by the portable code over the scripted backend.
 target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image
   X11::Xtst GTest::gtest)
-target_compile_definitions(tundralux_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
-add_dependencies(tundralux_e2e tundralux)
+target_compile_definitions(tundralux_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
+  TUNDRALUX_TEST_WINDOW="$<TARGET_FILE:tundralux_test_window>")
+add_dependencies(tundralux_e2e tundralux tundralux_test_window)
 add_test(NAME e2e COMMAND tundralux_e2e)
 set_tests_properties(e2e PROPERTIES
   ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"

@@ -1,148 +1,17 @@
-// The real program in a real window: started in a temporary folder on the tests' own Xvfb,
-// driven through XTest, checked on the window's pixels. Every wait polls for the state it
-// needs with a generous limit; every key is held until the program has acted on it and then
-// released. A failing test leaves its screenshot, a diff and the program's log beside the
-// test log.
+// The launcher's window: start-up frame, endings, size switches and dragging.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
 
-#include "child_process.h"
-#include "expected_marks.h"
+#include "launcher_window.h"
 #include "test_folder.h"
-#include "x_driver.h"
-#include "xvfb_server.h"
 
 namespace e2e {
-
-std::string serverDisplay;  // set by main once the server is up
-
 namespace {
 
 using namespace std::chrono_literals;
-
-const LogicalScreen kHalfDesktop{960, 540, 2};
-const LogicalScreen k1280x960{1280, 960, 1};
-const LogicalScreen kWholeDesktop{1920, 1080, 1};
-
-std::filesystem::path ArtifactFolder() {
-  const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
-  std::filesystem::path path = folder != nullptr ? folder : ".";
-  std::filesystem::create_directories(path);
-  return path;
-}
-
-std::string TestName() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return name;
-}
-
-class LauncherWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(serverDisplay.empty()) << "Xvfb did not start";
-    driver_ = std::make_unique<XDriver>(serverDisplay);
-    ASSERT_NE(driver_->display(), nullptr);
-    folder_ = MakeTemporaryFolder("tundralux-e2e");
-    ASSERT_FALSE(folder_.empty());
-    logPath_ = ArtifactFolder() / (TestName() + ".program.log");
-    std::filesystem::remove(logPath_);
-  }
-
-  void TearDown() override {
-    if (HasFailure()) SaveEvidence();
-    program_.reset();  // ends a program still running
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  // Starts the launcher with the environment changed as given.
-  void Launch(std::map<std::string, std::string> set = {}, std::vector<std::string> unset = {}) {
-    ChildOptions options;
-    options.arguments = {TUNDRALUX_BINARY};
-    options.setEnvironment = {{"DISPLAY", serverDisplay}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-    for (const auto& [name, value] : set) options.setEnvironment[name] = value;
-    options.unsetEnvironment = std::move(unset);
-    options.directory = folder_.string();
-    options.logPath = logPath_.string();
-    program_ = std::make_unique<ChildProcess>(options);
-    ASSERT_TRUE(program_->Started());
-  }
-
-  // Polls until the window "GAME" is shown at this size at the origin.
-  bool WaitForWindow(int width, int height) {
-    return WaitUntil([&] {
-      const WindowGeometry window = driver_->FindWindow("GAME");
-      return window.viewable && window.width == width && window.height == height && window.x == 0 &&
-             window.y == 0;
-    });
-  }
-
-  // Polls until the window shows the title and the crosshair of the pointer at (x, y) at
-  // their exact logical pixels.
-  bool WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY) {
-    lastScreen_ = screen;
-    const std::vector<MarkPixel> marks = TitleAndCrosshair(screen, pointerX, pointerY);
-    return WaitUntil([&] {
-      const WindowGeometry window = driver_->FindWindow("GAME");
-      if (!window.viewable) return false;
-      lastShot_ = driver_->CaptureWindow(window);
-      lastMismatches_ = Mismatches(lastShot_, screen, marks);
-      return lastMismatches_.empty();
-    });
-  }
-
-  void PointAt(int x, int y) {
-    driver_->MovePointer(x, y);
-    pointerX_ = x;
-    pointerY_ = y;
-  }
-
-  // A frame has been shown at the start-up size.
-  void WaitForFirstFrame() {
-    ASSERT_TRUE(WaitForWindow(1920, 1080));
-    ASSERT_TRUE(WaitForMarks(kHalfDesktop, pointerX_, pointerY_));
-  }
-
-  void ExpectExitStatus(int status) {
-    const std::optional<int> exit = program_->WaitForExit(60s);
-    ASSERT_TRUE(exit.has_value()) << "the program did not end";
-    EXPECT_EQ(*exit, status);
-  }
-
-  void SaveEvidence() {
-    const std::filesystem::path folder = ArtifactFolder();
-    const std::string name = TestName();
-    if (SavePng((folder / (name + ".png")).string(), lastShot_)) {
-      SavePng((folder / (name + ".diff.png")).string(),
-              DiffImage(lastShot_, lastScreen_, lastMismatches_));
-      std::fprintf(stderr, "screenshot and diff: %s/%s{.png,.diff.png} (%zu wrong pixels)\n",
-                   folder.c_str(), name.c_str(), lastMismatches_.size());
-    }
-    std::fprintf(stderr, "program log: %s\n", logPath_.c_str());
-  }
-
-  std::unique_ptr<XDriver> driver_;
-  std::unique_ptr<ChildProcess> program_;
-  std::filesystem::path folder_;
-  std::filesystem::path logPath_;
-  int pointerX_ = 1801;
-  int pointerY_ = 1001;
-  Image lastShot_;
-  LogicalScreen lastScreen_;
-  std::vector<MarkPixel> lastMismatches_;
-};
 
 TEST_F(LauncherWindowTest, ShowsTitleAndCrosshairAtTheirPixelsAndFollowsThePointer) {
   PointAt(1801, 1001);
@@ -262,14 +131,3 @@ TEST_F(LauncherWindowTest, WithoutAnyDisplayEndsWithStatusOneAndSaysWhy) {
 
 }  // namespace
 }  // namespace e2e
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  const e2e::XvfbServer server((e2e::ArtifactFolder() / "xvfb.log").string());
-  e2e::serverDisplay = server.DisplayName();
-  if (e2e::serverDisplay.empty()) {
-    std::fprintf(stderr, "e2e: Xvfb could not be started\n");
-    return 1;
-  }
-  return RUN_ALL_TESTS();
-}

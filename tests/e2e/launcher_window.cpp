@@ -1,0 +1,163 @@
+#include "launcher_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "test_folder.h"
+
+namespace e2e {
+
+std::string serverDisplay;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string TestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path ArtifactFolder() {
+  const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
+  std::filesystem::path path = folder != nullptr ? folder : ".";
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+void LauncherWindowTest::SetUp() {
+  ASSERT_FALSE(serverDisplay.empty()) << "Xvfb did not start";
+  driver_ = std::make_unique<XDriver>(serverDisplay);
+  ASSERT_NE(driver_->display(), nullptr);
+  folder_ = MakeTemporaryFolder("tundralux-e2e");
+  ASSERT_FALSE(folder_.empty());
+  logPath_ = ArtifactFolder() / (TestName() + ".program.log");
+  std::filesystem::remove(logPath_);
+}
+
+void LauncherWindowTest::TearDown() {
+  if (HasFailure()) SaveEvidence();
+  program_.reset();  // ends a program still running
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
+                                std::vector<std::string> unset) {
+  ChildOptions options;
+  options.arguments = {TUNDRALUX_BINARY};
+  options.setEnvironment = {{"DISPLAY", serverDisplay}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  for (const auto& [name, value] : set) options.setEnvironment[name] = value;
+  options.unsetEnvironment = std::move(unset);
+  options.directory = (launchFolder_.empty() ? folder_ : launchFolder_).string();
+  options.logPath = logPath_.string();
+  program_ = std::make_unique<ChildProcess>(options);
+  ASSERT_TRUE(program_->Started());
+}
+
+bool LauncherWindowTest::WaitForWindow(int width, int height) {
+  return WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    return window.viewable && window.width == width && window.height == height && window.x == 0 &&
+           window.y == 0;
+  });
+}
+
+bool LauncherWindowTest::WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY) {
+  lastScreen_ = screen;
+  const std::vector<MarkPixel> marks = TitleAndCrosshair(screen, pointerX, pointerY);
+  return WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    if (!window.viewable) return false;
+    lastShot_ = driver_->CaptureWindow(window);
+    lastMismatches_ = Mismatches(lastShot_, screen, marks);
+    return lastMismatches_.empty();
+  });
+}
+
+bool LauncherWindowTest::WaitForFrame(const LogicalScreen& screen, const Image& expected) {
+  lastScreen_ = screen;
+  return WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    if (!window.viewable) return false;
+    lastShot_ = driver_->CaptureWindow(window);
+    lastMismatches_ = FrameMismatches(lastShot_, screen, expected);
+    return lastMismatches_.empty();
+  });
+}
+
+bool LauncherWindowTest::WaitForPixel(const LogicalScreen& screen, int x, int y, unsigned colour,
+                                      bool shown) {
+  lastScreen_ = screen;
+  lastMismatches_ = {MarkPixel{x, y, colour, shown}};
+  return WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    if (!window.viewable) return false;
+    lastShot_ = driver_->CaptureWindow(window);
+    if (lastShot_.width < screen.width * screen.zoom) return false;
+    const unsigned seen = lastShot_.At(x * screen.zoom, (screen.height - 1 - y) * screen.zoom);
+    return (seen == colour) == shown;
+  });
+}
+
+void LauncherWindowTest::PointAt(int x, int y) {
+  driver_->MovePointer(x, y);
+  pointerX_ = x;
+  pointerY_ = y;
+}
+
+void LauncherWindowTest::PointAtLogical(const LogicalScreen& screen, int x, int y) {
+  // The middle of the logical pixel's block, so that the program's mapping lands inside it.
+  PointAt(x * screen.zoom + screen.zoom / 2,
+          (screen.height - 1 - y) * screen.zoom + screen.zoom / 2);
+}
+
+void LauncherWindowTest::RightClick() {
+  driver_->SetButton(3, true);
+  std::this_thread::sleep_for(250ms);
+  driver_->SetButton(3, false);
+}
+
+void LauncherWindowTest::TapKey(unsigned long keysym) {
+  driver_->SetKey(keysym, true);
+  std::this_thread::sleep_for(100ms);
+  driver_->SetKey(keysym, false);
+}
+
+bool LauncherWindowTest::WaitForNextPass(const LogicalScreen& screen) {
+  const int step = pointerX_ >= screen.zoom ? -screen.zoom : screen.zoom;
+  PointAt(pointerX_ + step, pointerY_);
+  return WaitForMarks(screen, pointerX_, pointerY_);
+}
+
+void LauncherWindowTest::WaitForFirstFrame() {
+  ASSERT_TRUE(WaitForWindow(1920, 1080));
+  ASSERT_TRUE(WaitForMarks(kHalfDesktop, pointerX_, pointerY_));
+}
+
+void LauncherWindowTest::ExpectExitStatus(int status) {
+  const std::optional<int> exit = program_->WaitForExit(60s);
+  ASSERT_TRUE(exit.has_value()) << "the program did not end";
+  EXPECT_EQ(*exit, status);
+}
+
+void LauncherWindowTest::SaveEvidence() {
+  const std::filesystem::path folder = ArtifactFolder();
+  const std::string name = TestName();
+  if (SavePng((folder / (name + ".png")).string(), lastShot_)) {
+    SavePng((folder / (name + ".diff.png")).string(),
+            DiffImage(lastShot_, lastScreen_, lastMismatches_));
+    std::fprintf(stderr, "screenshot and diff: %s/%s{.png,.diff.png} (%zu wrong pixels)\n",
+                 folder.c_str(), name.c_str(), lastMismatches_.size());
+  }
+  std::fprintf(stderr, "program log: %s\n", logPath_.c_str());
+}
+
+}  // namespace e2e
