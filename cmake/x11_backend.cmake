@@ -8,12 +8,7 @@ if(NOT X11_Xss_FOUND)
   message(FATAL_ERROR "The X screen-saver extension (libxss-dev) is missing")
 endif()
 
-# GL 1.1 state, cube textures and presentation: only the desktop program links it, so the
-# unit tests need no GL.
-file(GLOB gl_sources CONFIGURE_DEPENDS src/display/gl/*.cpp)
-add_library(tundralux_gl OBJECT ${gl_sources})
-target_include_directories(tundralux_gl PUBLIC src)
-target_link_libraries(tundralux_gl PUBLIC OpenGL::GL OpenGL::GLU)
+include(cmake/gl_library.cmake)
 
 add_library(tundralux_x11 OBJECT ${x11_sources})
 target_include_directories(tundralux_x11 PUBLIC src)

@@ -3,14 +3,18 @@
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Installs every package of scripts/packages.txt that is not installed yet.
+# Installs every package of the given lists (default scripts/packages.txt) not installed yet.
 ensure_packages() {
-  local missing=() package
-  while read -r package; do
-    [[ -z "$package" || "$package" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
-  done < "$repo_root/scripts/packages.txt"
+  local missing=() package list
+  local lists=("$@")
+  [[ ${#lists[@]} -eq 0 ]] && lists=("$repo_root/scripts/packages.txt")
+  for list in "${lists[@]}"; do
+    while read -r package; do
+      [[ -z "$package" || "$package" == \#* ]] && continue
+      dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+    done < "$list"
+  done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()

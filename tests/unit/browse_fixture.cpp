@@ -1,6 +1,10 @@
 #include "browse_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <fstream>
 
@@ -43,12 +47,23 @@ int BrowseTest::SlotOf(const std::string& name) {
   return 0;
 }
 
+// Read with the system's own calls, not the launcher's, so the two can be compared.
 std::vector<std::string> BrowseTest::ReaddirOrder(const std::filesystem::path& folder) {
   std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((folder / "*.*").string().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found) != 0);
+  FindClose(search);
+#else
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return names;
   while (const dirent* entry = readdir(directory)) names.emplace_back(entry->d_name);
   closedir(directory);
+#endif
   return names;
 }
 

@@ -24,7 +24,7 @@ class BrowseTest : public LauncherTest {
   static std::vector<std::string> ListedNames();
   // The slot holding name, or 0.
   static int SlotOf(const std::string& name);
-  // The names of folder in readdir's order.
+  // The names of folder in the system's order (readdir, or FindFirstFileA on Windows).
   static std::vector<std::string> ReaddirOrder(const std::filesystem::path& folder);
   // The process's working directory as the platform reports it.
   static std::string WorkingDirectory();

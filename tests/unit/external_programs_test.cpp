@@ -16,6 +16,11 @@ namespace {
 
 using platform::ParameterSplit;
 
+// The root of the platform's paths: "/", or the drive root "C:\\" on Windows.
+std::string RootPath() {
+  return platform::PathSeparator() == '\\' ? "C:\\" : "/";
+}
+
 class ExternalProgramsTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -44,11 +49,13 @@ TEST_F(ExternalProgramsTest, PlayerCommandLineTurnsSpacesIntoAsterisks) {
     std::string current, name, expectedPath;
   };
   const Case cases[] = {
-      {start, "clip one.avi", start + "/clip*one.avi"},
+      {start, "clip one.avi", start + NativePath("/clip*one.avi")},
       // After entering a folder the path ends with the separator: doubled at the join.
-      {start + "/photos/", "clip.avi", start + "/photos//clip.avi"},
-      {start + "/my films/", "a  b   c.mkv", start + "/my*films//a**b***c.mkv"},
-      {"/", "x.avi", "//x.avi"},
+      {start + NativePath("/photos/"), "clip.avi", start + NativePath("/photos//clip.avi")},
+      {start + NativePath("/my films/"), "a  b   c.mkv",
+       start + NativePath("/my*films//a**b***c.mkv")},
+      // In the root the separator is doubled too: "//x.avi", or "C:\\\\x.avi" on Windows.
+      {RootPath(), "x.avi", RootPath() + NativePath("/x.avi")},
   };
   for (const Case& c : cases) {
     scripted::Reset();
@@ -58,7 +65,7 @@ TEST_F(ExternalProgramsTest, PlayerCommandLineTurnsSpacesIntoAsterisks) {
     StartPlayer();
     ASSERT_EQ(scripted::StartedPrograms().size(), 1u) << c.name;
     const scripted::StartedProgram& started = scripted::StartedPrograms()[0];
-    EXPECT_EQ(started.file, start + "/vorel.exe");
+    EXPECT_EQ(started.file, start + NativePath("/vorel.exe"));
     EXPECT_EQ(started.parameters, " rightful " + c.expectedPath + " 0 ");
     EXPECT_EQ(started.split, ParameterSplit::atSpaces);
     EXPECT_EQ(started.workingDirectory, start);
@@ -72,7 +79,7 @@ TEST_F(ExternalProgramsTest, ACommandLongerThanItsTextStartsNothingButStillPause
   for (const std::size_t total : {2999u, 3000u, 3100u}) {
     scripted::Reset();
     const std::size_t fixed = std::string(" rightful /n.avi 0 ").size();
-    SetFolders(start, "/" + std::string(total - fixed - 1, 'p'));
+    SetFolders(start, NativePath("/") + std::string(total - fixed - 1, 'p'));
     SelectOnly("n.avi", kEntryOther);
     StartPlayer();
     EXPECT_EQ(scripted::StartedPrograms().size(), total <= 2999 ? 1u : 0u) << total;
@@ -132,11 +139,13 @@ TEST_F(ExternalProgramsTest, PlayerWindowIsPlacedInsideTheBottomLimit) {
 }
 
 TEST_F(ExternalProgramsTest, ExplorerGetsTheFolderAsOneArgument) {
-  SetFolders(folder_.string(), "/home/ada/my media/");
+  // Unquoted, spaces and all.
+  SetFolders(folder_.string(), NativePath("/home/ada/my media/"));
   OpenExplorer();
   ASSERT_EQ(scripted::StartedPrograms().size(), 1u);
-  EXPECT_EQ(scripted::StartedPrograms()[0].file, "xdg-open");
-  EXPECT_EQ(scripted::StartedPrograms()[0].parameters, "/home/ada/my media/");
+  EXPECT_EQ(scripted::StartedPrograms()[0].file,
+            platform::PathSeparator() == '\\' ? "explorer" : "xdg-open");
+  EXPECT_EQ(scripted::StartedPrograms()[0].parameters, NativePath("/home/ada/my media/"));
   EXPECT_EQ(scripted::StartedPrograms()[0].split, ParameterSplit::none);
 }
 

@@ -1,9 +1,13 @@
 // Listing the browsed folder into the entry table: order, limit, kinds, bounds, and the
 // working directory around it.
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -26,7 +30,7 @@ void SetCurrentFolder(const std::string& path) {
 TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
   for (int i = 0; i < 10; ++i) MakeFile("media/file" + std::to_string(i) + ".txt");
   std::strcpy(entryTable.names[0], "slot zero");
-  SetCurrentFolder(start_ + "/media/");
+  SetCurrentFolder(start_ + NativePath("/media/"));
 
   RelistFolder();
 
@@ -40,7 +44,7 @@ TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
 
 TEST_F(BrowseTest, ListingStopsAt2999EntriesInReaddirOrder) {
   for (int i = 0; i < 3500; ++i) MakeFile("many/f" + std::to_string(i));
-  SetCurrentFolder(start_ + "/many");
+  SetCurrentFolder(start_ + NativePath("/many"));
 
   RelistFolder();
 
@@ -51,6 +55,9 @@ TEST_F(BrowseTest, ListingStopsAt2999EntriesInReaddirOrder) {
   EXPECT_EQ(WorkingDirectory(), start_);
 }
 
+// FIFOs, sockets, links and permission bits are POSIX things; the Windows build tests the
+// attribute rule instead.
+#ifndef _WIN32
 // Kind 0 only for a folder that can be entered; everything else, including what listing
 // must never open or follow (FIFO, socket, link loop), is kind 1 and the listing returns.
 TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
@@ -72,7 +79,7 @@ TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   std::strcpy(address.sun_path, socketPath.c_str());
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  SetCurrentFolder(start_ + "/tree/");
+  SetCurrentFolder(start_ + NativePath("/tree/"));
 
   RelistFolder();
   close(sock);
@@ -93,12 +100,48 @@ TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
     EXPECT_EQ(entryTable.kinds[slot], entry.kind) << entry.name;
   }
 }
+#else
+// Kind 0 only for a folder whose attributes are exactly FILE_ATTRIBUTE_DIRECTORY: a hidden,
+// system or read-only folder is kind 1, like every file.
+TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
+  MakeFolder("tree/plain");
+  MakeFolder("tree/hidden");
+  MakeFolder("tree/readonly");
+  MakeFolder("tree/system");
+  MakeFile("tree/file.txt");
+  const std::string tree = (folder_ / "tree").string();
+  ASSERT_NE(SetFileAttributesA((tree + "\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+  ASSERT_NE(SetFileAttributesA((tree + "\\readonly").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  ASSERT_NE(SetFileAttributesA((tree + "\\system").c_str(), FILE_ATTRIBUTE_SYSTEM), 0);
+  SetCurrentFolder(start_ + NativePath("/tree/"));
+
+  RelistFolder();
+
+  const struct {
+    const char* name;
+    int kind;
+  } expected[] = {
+      {".", kEntryFolder},       {"..", kEntryFolder},      {"plain", kEntryFolder},
+      {"hidden", kEntryOther},   {"readonly", kEntryOther}, {"system", kEntryOther},
+      {"file.txt", kEntryOther},
+  };
+  EXPECT_EQ(entryTable.count, static_cast<int>(std::size(expected)));
+  for (const auto& entry : expected) {
+    const int slot = SlotOf(entry.name);
+    ASSERT_NE(slot, 0) << entry.name;
+    EXPECT_EQ(entryTable.kinds[slot], entry.kind) << entry.name;
+  }
+  for (const char* name : {"hidden", "readonly", "system"}) {
+    SetFileAttributesA((tree + "\\" + name).c_str(), FILE_ATTRIBUTE_DIRECTORY);
+  }
+}
+#endif
 
 TEST_F(BrowseTest, LongestNameIsStoredWholeAndTerminated) {
   const std::string longest(255, 'n');
   MakeFile("long/" + longest);
   std::memset(entryTable.names.get(), '#', sizeof(char) * kEntryNameSize * 4);
-  SetCurrentFolder(start_ + "/long");
+  SetCurrentFolder(start_ + NativePath("/long"));
 
   RelistFolder();
 
@@ -113,8 +156,8 @@ TEST_F(BrowseTest, UnopenableFolderListsTheStartDirectory) {
   MakeFile("start.txt");
   MakeFile("media/inside.txt");
   const std::string cases[] = {
-      start_ + "/media/removed/",     // gone meanwhile
-      start_ + "/media/inside.txt/",  // a file where a folder should be
+      start_ + NativePath("/media/removed/"),     // gone meanwhile
+      start_ + NativePath("/media/inside.txt/"),  // a file where a folder should be
   };
   for (const std::string& path : cases) {
     SetCurrentFolder(path);
@@ -127,7 +170,7 @@ TEST_F(BrowseTest, UnopenableFolderListsTheStartDirectory) {
     ASSERT_NE(up, 0);
     launcherState.selectedEntry = up;
     ClickListRow(up);
-    EXPECT_STREQ(launcherState.currentFolder, (start_ + "/media/").c_str()) << path;
+    EXPECT_STREQ(launcherState.currentFolder, (start_ + NativePath("/media/")).c_str()) << path;
     EXPECT_NE(SlotOf("inside.txt"), 0) << path;
   }
 }
@@ -137,7 +180,7 @@ TEST_F(BrowseTest, EmptyOrUnreadableListingGivesCountZero) {
   RelistFolder();
   ASSERT_GT(entryTable.count, 0);
   // The start directory itself gone: neither the new folder nor the start can be listed.
-  SetCurrentFolder(start_ + "/missing/");
+  SetCurrentFolder(start_ + NativePath("/missing/"));
   fs::remove_all(folder_);
   RelistFolder();
   EXPECT_EQ(entryTable.count, 0);

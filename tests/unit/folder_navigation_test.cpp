@@ -24,19 +24,47 @@ struct PathCase {
   const char* after;
 };
 
+// The path forms of the platform the tests run on: '/' with the root "/", or '\\' with drive
+// roots such as "C:\\".
+struct PathForm {
+  std::vector<PathCase> moves;
+  std::vector<const char*> roundTripStarts;  // the last one is a root
+  const char* roundTripEnd;                  // where the others end
+};
+
+const PathForm& PlatformPathForm() {
+  static const PathForm posix{{
+                                  {"/media", "photos", "/media/photos/"},  // start-up form
+                                  {"/media/", "photos", "/media/photos/"},
+                                  {"/", "media", "/media/"},
+                                  {"/media/photos/", nullptr, "/media/"},
+                                  {"/media/", nullptr, "/"},
+                                  {"/media/photos", nullptr, "/media/"},  // start-up form
+                                  {"/media/p/", nullptr, "/media/"},
+                                  {"/media", nullptr, "/"},
+                                  {"/", nullptr, "/"},  // the root stays the root
+                              },
+                              {"/home/user/media", "/home/user/media/", "/"},
+                              "/home/user/media/"};
+  static const PathForm windows{
+      {
+          {"C:\\media", "photos", "C:\\media\\photos\\"},  // start-up form
+          {"C:\\media\\", "photos", "C:\\media\\photos\\"},
+          {"C:\\", "media", "C:\\media\\"},
+          {"C:\\media\\photos\\", nullptr, "C:\\media\\"},
+          {"C:\\media\\", nullptr, "C:\\"},
+          {"C:\\media\\photos", nullptr, "C:\\media\\"},  // start-up form
+          {"C:\\media\\p\\", nullptr, "C:\\media\\"},
+          {"C:\\media", nullptr, "C:\\"},
+          {"C:\\", nullptr, "C:\\"},  // the drive root stays the root
+      },
+      {"C:\\home\\user\\media", "C:\\home\\user\\media\\", "C:\\"},
+      "C:\\home\\user\\media\\"};
+  return platform::PathSeparator() == '\\' ? windows : posix;
+}
+
 TEST(FolderPathTest, EnteringAndLeavingFollowTheSeparatorRules) {
-  const PathCase cases[] = {
-      {"/media", "photos", "/media/photos/"},  // start-up form
-      {"/media/", "photos", "/media/photos/"},
-      {"/", "media", "/media/"},
-      {"/media/photos/", nullptr, "/media/"},
-      {"/media/", nullptr, "/"},
-      {"/media/photos", nullptr, "/media/"},  // start-up form
-      {"/media/p/", nullptr, "/media/"},
-      {"/media", nullptr, "/"},
-      {"/", nullptr, "/"},  // the root stays the root
-  };
-  for (const PathCase& c : cases) {
+  for (const PathCase& c : PlatformPathForm().moves) {
     char path[kFolderPathCapacity];
     std::snprintf(path, sizeof path, "%s", c.before);
     if (c.entered != nullptr) {
@@ -49,16 +77,16 @@ TEST(FolderPathTest, EnteringAndLeavingFollowTheSeparatorRules) {
 }
 
 TEST(FolderPathTest, RoundTripsReturnToTheSeparatorTerminatedForm) {
-  const char* starts[] = {"/home/user/media", "/home/user/media/", "/"};
-  for (const char* start : starts) {
+  const PathForm& form = PlatformPathForm();
+  for (const char* start : form.roundTripStarts) {
     char path[kFolderPathCapacity];
     std::snprintf(path, sizeof path, "%s", start);
     ASSERT_TRUE(EnterFolderPath(path, sizeof path, "a"));
     ASSERT_TRUE(EnterFolderPath(path, sizeof path, "b"));
     LeaveFolderPath(path);
     LeaveFolderPath(path);
-    const std::string expected = std::strcmp(start, "/") == 0 ? "/" : "/home/user/media/";
-    EXPECT_EQ(path, expected) << start;
+    const bool root = start == form.roundTripStarts.back();
+    EXPECT_EQ(path, std::string(root ? start : form.roundTripEnd)) << start;
   }
 }
 
@@ -66,7 +94,7 @@ TEST(FolderPathTest, RoundTripsReturnToTheSeparatorTerminatedForm) {
 TEST(FolderPathTest, EnteringRefusesAPathLongerThan2999Characters) {
   char path[kFolderPathCapacity + 16];
   std::memset(path, '#', sizeof path);
-  const std::string base = "/" + std::string(2989, 'd');  // 2990 characters
+  const std::string base = NativePath("/") + std::string(2989, 'd');  // 2990 characters
   std::memcpy(path, base.c_str(), base.size() + 1);
 
   EXPECT_FALSE(EnterFolderPath(path, kFolderPathCapacity, "12345678"));  // 3000 characters
@@ -75,7 +103,7 @@ TEST(FolderPathTest, EnteringRefusesAPathLongerThan2999Characters) {
 
   EXPECT_TRUE(EnterFolderPath(path, kFolderPathCapacity, "1234567"));
   EXPECT_EQ(std::strlen(path), 2999u);
-  EXPECT_EQ(path, base + "/1234567/");
+  EXPECT_EQ(path, base + NativePath("/1234567/"));
 }
 
 class ClickListRowTest : public BrowseTest {
@@ -104,7 +132,7 @@ class ClickListRowTest : public BrowseTest {
 
 TEST_F(ClickListRowTest, SecondClickOnAFolderEntersIt) {
   EXPECT_EQ(ClickTwice("sub"), (std::vector<int>{180, 650}));
-  EXPECT_EQ(launcherState.currentFolder, start_ + "/sub/");
+  EXPECT_EQ(launcherState.currentFolder, start_ + NativePath("/sub/"));
   EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "sub"));
   EXPECT_EQ(launcherState.selectedEntry, 1);
   EXPECT_EQ(launcherState.listShown, 1);
@@ -113,7 +141,7 @@ TEST_F(ClickListRowTest, SecondClickOnAFolderEntersIt) {
 
   scripted::ClearPauses();
   EXPECT_EQ(ClickTwice(".."), (std::vector<int>{180, 650}));
-  EXPECT_EQ(launcherState.currentFolder, start_ + "/");
+  EXPECT_EQ(launcherState.currentFolder, start_ + NativePath("/"));
   EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
 }
 
@@ -135,7 +163,8 @@ TEST_F(ClickListRowTest, SecondClickOnDotFileOrHiddenFolderMovesNothing) {
 }
 
 TEST_F(ClickListRowTest, MoveBeyond2999CharactersIsRefused) {
-  const std::string longPath = start_ + "/" + std::string(2999 - start_.size() - 3, 'x');
+  const std::string longPath =
+      start_ + NativePath("/") + std::string(2999 - start_.size() - 3, 'x');
   std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
                 longPath.c_str());
   EXPECT_EQ(ClickTwice("sub"), std::vector<int>{650});
@@ -172,7 +201,8 @@ TEST_F(BrowseTest, RightClickingAFolderRowTwiceOpensIt) {
   EXPECT_EQ(scripted::Pauses(), std::vector<int>{480});
 
   PassHolding({kKeyRightButton});
-  EXPECT_EQ(launcherState.currentFolder, std::string(launcherState.startDirectory) + "/photos/");
+  EXPECT_EQ(launcherState.currentFolder,
+            std::string(launcherState.startDirectory) + NativePath("/photos/"));
   EXPECT_EQ(launcherState.relistPending, 0);
   PassHolding({});
   EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "photos"));

@@ -1,9 +1,9 @@
 #include "launcher_fixture.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "browse/entry_table.h"
@@ -29,6 +29,21 @@ void ResetWorldKeepingTrigTables() {
   }
 }
 
+// A new, empty folder of the test's own below the system's temporary folder (made by this
+// call, never one that existed before).
+std::filesystem::path MakeFreshFolder() {
+  static std::mt19937_64 names{std::random_device{}()};
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tundralux-%012llx",
+                  static_cast<unsigned long long>(names() & 0xFFFFFFFFFFFFull));
+    std::error_code error;
+    if (std::filesystem::create_directory(temporary / name, error)) return temporary / name;
+  }
+  return {};
+}
+
 }  // namespace
 
 void LauncherTest::SetUp() {
@@ -48,9 +63,8 @@ void LauncherTest::SetUp() {
   textureLoader.SetColorKey(1, 0, 0, 0);
   ResetWorldKeepingTrigTables();
   previousDirectory_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
+  folder_ = MakeFreshFolder();
+  ASSERT_FALSE(folder_.empty());
   std::filesystem::current_path(folder_);
 }
 
@@ -84,4 +98,11 @@ unsigned PixelAt(int x, int y) {
 
 int PickAt(int x, int y) {
   return screenPlanes.pickPlane[static_cast<std::size_t>(y) * screenPlanes.width + x];
+}
+
+std::string NativePath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = platform::PathSeparator();
+  }
+  return path;
 }

@@ -31,3 +31,5 @@ class LauncherTest : public ::testing::Test {
 unsigned PixelAt(int x, int y);
 // The id of logical pixel (x, y) of the pick plane.
 int PickAt(int x, int y);
+// A path written with '/' in the platform's own separator.
+std::string NativePath(std::string path);

@@ -271,6 +271,9 @@ TEST_F(MainLoopTest, F7OpensTheExplorerAndPauses) {
 
 TEST(RunLauncher, ATooLongWorkingDirectoryEndsWithStatusOneAndAMessage) {
   // Covered through StartUp's refusal; here only the status and the message line.
+  if (platform::PathSeparator() == '\\') {
+    GTEST_SKIP() << "a Windows working directory holds at most MAX_PATH characters";
+  }
   testing::internal::CaptureStderr();
   scripted::Reset();
   ResetLauncherState();

@@ -1,6 +1,12 @@
 #include "picture_files.h"
 
+#ifdef _WIN32
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#else
 #include <turbojpeg.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +91,32 @@ void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int
   WriteBytes(path, out);
 }
 
+#ifdef _WIN32
+std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
+  const bool grey = kind == JpegKind::greyscale;
+  std::vector<std::uint8_t> source;
+  for (const Rgb& colour : picture.pixels) {
+    if (grey) {
+      source.push_back(colour.g);
+    } else {
+      source.insert(source.end(), {colour.r, colour.g, colour.b});
+    }
+  }
+  // stb subsamples the chroma at quality 90 and below, and writes baseline files only.
+  const int quality = kind == JpegKind::baseline420 ? 90 : 100;
+  std::vector<std::uint8_t> bytes;
+  const auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), from, from + size);
+  };
+  if (stbi_write_jpg_to_func(append, &bytes, picture.width, picture.height, grey ? 1 : 3,
+                             source.data(), quality) == 0) {
+    throw std::runtime_error("stbi_write_jpg_to_func failed");
+  }
+  return bytes;
+}
+#else
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
   const bool grey = kind == JpegKind::greyscale;
   std::vector<std::uint8_t> source;
@@ -111,6 +143,7 @@ std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) 
   if (result != 0) throw std::runtime_error("tjCompress2 failed");
   return bytes;
 }
+#endif
 
 void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind) {
   WriteBytes(path, EncodeJpeg(picture, kind));
@@ -150,8 +183,8 @@ int EntryNumber(const std::string& name) {
 }
 
 void BrowseFolder(const std::filesystem::path& folder) {
-  std::snprintf(launcherState.startDirectory, kFolderPathCapacity, "%s", folder.c_str());
-  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", folder.c_str());
+  std::snprintf(launcherState.startDirectory, kFolderPathCapacity, "%s", folder.string().c_str());
+  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", folder.string().c_str());
 }
 
 void GivePictureBuffer() {

@@ -1,7 +1,9 @@
 // picture_files.h — picture fixtures the tests write for themselves, and a state to set them in.
 //
 // BMPs are built byte by byte (every depth, either row order); JPEGs are written by
-// TurboJPEG's compressor. Pixels are given top row first, as a person reads the picture.
+// TurboJPEG's compressor, or in the Windows build by stb_image_write, which writes baseline
+// files only (a progressive request gives a baseline file there). Pixels are given top row
+// first, as a person reads the picture.
 #pragma once
 
 #include <cstdint>

@@ -72,6 +72,9 @@ TEST_F(StartUpTest, AFailedWindowLeavesTheCursorAndTheLoopRunsOnUntilEscape) {
 
 TEST_F(StartUpTest, AWorkingDirectoryLongerThanAFolderPathHoldsIsRefused) {
   // Build a path of more than 2999 characters below the test folder, in steps the OS takes.
+  if (platform::PathSeparator() == '\\') {
+    GTEST_SKIP() << "a Windows working directory holds at most MAX_PATH characters";
+  }
   std::filesystem::path deep = folder_;
   const std::string part(200, 'd');
   while (deep.string().size() <= 3000) {

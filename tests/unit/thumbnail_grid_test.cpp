@@ -39,7 +39,11 @@ class ThumbnailGridTest : public LauncherTest {
 
   void MakeFiles(int n, const char* extension) {
     for (int i = 0; i < n; ++i) {
-      WriteBytes(folder_ / ("f" + std::to_string(100 + i) + extension), {'x'});
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "f" + string.
+      std::string name = "f";
+      name += std::to_string(100 + i);
+      name += extension;
+      WriteBytes(folder_ / name, {'x'});
     }
   }
 
@@ -142,7 +146,7 @@ TEST_F(ThumbnailGridTest, ReducedPicturesHaveTheWorkedSampleCounts) {
     std::filesystem::current_path(folder_ / "sub");
     ListLikeTheLauncher();
     std::filesystem::current_path(folder_);
-    std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.c_str());
+    std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.string().c_str());
     UseScreen(c.screenWidth, c.screenHeight, c.cell);
     const int k = EntryNumber("p.bmp");
     ASSERT_GT(k, 0);
@@ -274,7 +278,7 @@ TEST_F(ThumbnailGridTest, OpeningAThumbnailShowsTheViewerOnlyWhenItDecodes) {
                        }),
            24, false);
   BrowseFolder(folder_ / "photos");
-  std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.c_str());
+  std::snprintf(state.startDirectory, kFolderPathCapacity, "%s", folder_.string().c_str());
   std::filesystem::current_path(folder_ / "photos");
   ListLikeTheLauncher();
   std::filesystem::current_path(folder_);

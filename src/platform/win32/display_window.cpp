@@ -1,0 +1,215 @@
+// display_window.cpp — the display window and its WGL context: the window class "OpenGL", a
+// borderless popup at the desktop's origin with a double-buffered context, torn down in a
+// fixed order, both reporting each failure in a message box. Also the per-frame calls that
+// need the context (clear, present), moving the window and the system cursor.
+#include <windows.h>
+
+#include "display/gl/gl_present.h"
+#include "display/gl/gl_setup.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_session.h"
+
+namespace {
+
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+constexpr char kWindowClass[] = "OpenGL";
+
+struct DisplayHandles {
+  HINSTANCE instance = nullptr;
+  HWND window = nullptr;
+  HDC deviceContext = nullptr;
+  HGLRC renderingContext = nullptr;
+  bool fullScreen = false;
+  bool classRegistered = false;
+};
+
+DisplayHandles handles;
+// Filled at the first opening and reused unchanged by every later one.
+PIXELFORMATDESCRIPTOR pixelFormatRequest{};
+bool pixelFormatFilled = false;
+
+void ReportOpenFailure(const char* text) {
+  platform::ShowMessageBox("ERROR", text, MessageIcon::exclamation, MessageButtons::ok);
+}
+
+void ReportCloseFailure(const char* text) {
+  platform::ShowMessageBox("SHUTDOWN ERROR", text, MessageIcon::information, MessageButtons::ok);
+}
+
+// Every failure from the window's creation on tears down first, then reports, so no half-made
+// window stays on screen while the box is up.
+bool FailOpening(const char* text) {
+  platform::CloseDisplayWindow();
+  ReportOpenFailure(text);
+  return false;
+}
+
+bool RegisterWindowClass() {
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  windowClass.lpfnWndProc = win32::DisplayWindowProc;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = 0;
+  windowClass.hInstance = handles.instance;
+  windowClass.hIcon = LoadIcon(nullptr, IDI_WINLOGO);
+  windowClass.hCursor = LoadCursor(nullptr, IDC_CROSS);
+  windowClass.hbrBackground = nullptr;
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kWindowClass;
+  // A class still registered (after a declined full-screen request) stays marked as ours.
+  if (RegisterClassA(&windowClass) == 0) return false;
+  handles.classRegistered = true;
+  return true;
+}
+
+// Switches the display mode for a full-screen window; false when the user then declines the
+// windowed alternative.
+bool SwitchToFullScreen(int width, int height, int colorDepth) {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmBitsPerPel = static_cast<DWORD>(colorDepth);
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
+  if (platform::ShowMessageBox("Talvo GL",
+                               "The Requested Fullscreen Mode Is Not Supported By\nYour Video "
+                               "Card. Use Windowed Mode Instead?",
+                               MessageIcon::exclamation, MessageButtons::yesNo)) {
+    handles.fullScreen = false;
+    return true;
+  }
+  platform::ShowMessageBox("ERROR", "Program Will Now Close.", MessageIcon::stop,
+                           MessageButtons::ok);
+  return false;
+}
+
+void FillPixelFormatRequest(int colorDepth) {
+  pixelFormatRequest = PIXELFORMATDESCRIPTOR{};
+  pixelFormatRequest.nSize = sizeof pixelFormatRequest;
+  pixelFormatRequest.nVersion = 1;
+  pixelFormatRequest.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pixelFormatRequest.iPixelType = PFD_TYPE_RGBA;
+  pixelFormatRequest.cColorBits = static_cast<BYTE>(colorDepth);
+  pixelFormatRequest.cDepthBits = 16;
+  pixelFormatRequest.iLayerType = PFD_MAIN_PLANE;
+  pixelFormatFilled = true;
+}
+
+void SwapDisplayBuffers() {
+  SwapBuffers(handles.deviceContext);
+}
+
+}  // namespace
+
+namespace win32 {
+
+HWND DisplayWindowHandle() {
+  return handles.window;
+}
+
+}  // namespace win32
+
+namespace platform {
+
+bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen) {
+  handles.fullScreen = fullScreen;
+  handles.instance = GetModuleHandleA(nullptr);
+  if (!RegisterWindowClass()) {
+    ReportOpenFailure("Failed To Register The Window Class.");
+    return false;
+  }
+  if (handles.fullScreen && !SwitchToFullScreen(width, height, colorDepth)) return false;
+
+  // Borderless in both modes.
+  DWORD extendedStyle = WS_EX_APPWINDOW;
+  const DWORD style = WS_POPUP;
+  if (handles.fullScreen) {
+    ShowCursor(FALSE);
+  } else {
+    extendedStyle |= WS_EX_WINDOWEDGE;
+  }
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectEx(&rect, style, FALSE, extendedStyle);
+  handles.window = CreateWindowExA(
+      extendedStyle, kWindowClass, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+      rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, handles.instance, nullptr);
+  if (handles.window == nullptr) return FailOpening("Window Creation Error.");
+
+  if (!pixelFormatFilled) FillPixelFormatRequest(colorDepth);
+  handles.deviceContext = GetDC(handles.window);
+  if (handles.deviceContext == nullptr) return FailOpening("Can't Create A GL Device Context.");
+  const int pixelFormat = ChoosePixelFormat(handles.deviceContext, &pixelFormatRequest);
+  if (pixelFormat == 0) return FailOpening("Can't Find A Suitable PixelFormat.");
+  if (SetPixelFormat(handles.deviceContext, pixelFormat, &pixelFormatRequest) == 0) {
+    return FailOpening("Can't Set The PixelFormat.");
+  }
+  handles.renderingContext = wglCreateContext(handles.deviceContext);
+  if (handles.renderingContext == nullptr) {
+    return FailOpening("Can't Create A GL Rendering Context.");
+  }
+  if (wglMakeCurrent(handles.deviceContext, handles.renderingContext) == 0) {
+    return FailOpening("Can't Activate The GL Rendering Context.");
+  }
+
+  ShowWindow(handles.window, SW_SHOW);
+  SetForegroundWindow(handles.window);
+  SetFocus(handles.window);
+  SetUpProjection(width, height);
+  if (!SetUpGlState()) return FailOpening("Initialization Failed.");
+  return true;
+}
+
+void CloseDisplayWindow() {
+  if (handles.fullScreen) {
+    ChangeDisplaySettingsA(nullptr, 0);
+    ShowCursor(TRUE);
+  }
+  if (handles.renderingContext != nullptr) {
+    if (wglMakeCurrent(nullptr, nullptr) == 0) ReportCloseFailure("Release Of DC And RC Failed.");
+    if (wglDeleteContext(handles.renderingContext) == 0) {
+      ReportCloseFailure("Release Rendering Context Failed.");
+    }
+    handles.renderingContext = nullptr;
+  }
+  if (handles.deviceContext != nullptr) {
+    if (ReleaseDC(handles.window, handles.deviceContext) == 0) {
+      ReportCloseFailure("Release Device Context Failed.");
+    }
+    handles.deviceContext = nullptr;
+  }
+  if (handles.window != nullptr) {
+    if (DestroyWindow(handles.window) == 0) ReportCloseFailure("Could Not Release hWnd.");
+    handles.window = nullptr;
+  }
+  // Only a class this backend registered is unregistered, so a second close reports nothing.
+  if (handles.classRegistered) {
+    if (UnregisterClassA(kWindowClass, handles.instance) == 0) {
+      ReportCloseFailure("Could Not Unregister Class.");
+    }
+    handles.classRegistered = false;
+  }
+}
+
+void ClearWindowBuffers() {
+  if (handles.renderingContext != nullptr) ClearGlBuffers();
+}
+
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
+  // Without a window presentation draws nothing.
+  if (handles.renderingContext == nullptr) return;
+  PresentPixelsWithGl(rgba, width, height, zoom, SwapDisplayBuffers);
+}
+
+void MoveDisplayWindow(int left, int top, int width, int height) {
+  if (handles.window == nullptr) return;
+  MoveWindow(handles.window, left, top, width, height, TRUE);
+}
+
+void ShowSystemCursor(bool show) {
+  ShowCursor(show ? TRUE : FALSE);
+}
+
+}  // namespace platform

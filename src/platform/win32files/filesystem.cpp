@@ -1,0 +1,86 @@
+// filesystem.cpp — working directory, paths, folder listing and file reading on Windows.
+//
+// Shared by the Windows desktop program and the Windows build of the tests: folders and files
+// are always the real ones. A folder is one the launcher may enter only when its attributes
+// are exactly FILE_ATTRIBUTE_DIRECTORY (16): hidden, system, read-only or reparse-point
+// folders are not. Files are opened read-only, never created, and read only when they are
+// files on a disk (regular_file.h).
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32files/regular_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD kPlainFolderAttributes = FILE_ATTRIBUTE_DIRECTORY;  // 16
+
+}  // namespace
+
+bool GetWorkingDirectory(char* out, std::size_t capacity) {
+  if (capacity == 0) return false;
+  const DWORD limit = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+  const DWORD length = GetCurrentDirectoryA(limit, out);
+  // 0 is a failure; a length not below the limit is the size it would have needed.
+  if (length == 0 || length >= limit) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool SetWorkingDirectory(const char* path) {
+  return SetCurrentDirectoryA(path) != 0;
+}
+
+char PathSeparator() {
+  return '\\';
+}
+
+std::size_t PathRootLength() {
+  return 3;  // "C:\"
+}
+
+void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA("*.*", &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    FolderEntry entry;
+    entry.name = found.cFileName;
+    entry.plainFolder = GetFileAttributesA(found.cFileName) == kPlainFolderAttributes;
+    if (!visit(entry)) break;
+  } while (FindNextFileA(search, &found) != 0);
+  FindClose(search);
+}
+
+FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
+                               std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  win32files::FileHandle file;
+  const FileReadResult opened = win32files::OpenRegularFile(path, file);
+  if (opened != FileReadResult::ok) return opened;
+  LARGE_INTEGER fileSize{};
+  if (GetFileSizeEx(file.get(), &fileSize) == 0) return FileReadResult::failed;
+  const auto size = static_cast<std::uint64_t>(fileSize.QuadPart);
+  if (size > maxBytes) return FileReadResult::tooLarge;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    const DWORD chunk = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr) == 0) {
+      bytes.clear();
+      return FileReadResult::failed;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  // A file that shrank while being read keeps only what was read.
+  bytes.resize(done);
+  return FileReadResult::ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// picture_decoding.cpp — platform::DecodePictureFile on Windows: the platform's own picture
+// loader (OLE Automation's OleLoadPicturePath and IPicture).
+//
+// The file must be a file on a disk (regular_file.h), an uncompressed BMP must hold all the
+// rows its header promises, and the path must fit MAX_PATH wide characters whole: a cut path
+// would name another file. The picture's HIMETRIC size is turned
+// into pixels through the screen's dots per inch; a picture of more pixels than the caller
+// allows is refused before any bitmap is made for it. It is rendered upright into a 32-bit
+// bottom-up DIB section whose blue, green, red bytes are reordered to red, green, blue; the
+// fourth byte is set to 255 here (the platform leaves it 0 for BMP and 255 for JPEG) and the
+// caller keys it.
+#include <windows.h>
+// Include order matters: the OLE headers build on windows.h.
+#include <ole2.h>
+#include <olectl.h>
+
+#include "platform/platform.h"
+#include "platform/win32files/regular_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kHimetricPerInch = 2540;  // HIMETRIC units are 0.01 mm
+
+// COM once per process, on the one thread that decodes.
+void EnsureComInitialised() {
+  static const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)initialised;
+}
+
+// Releases what one decode acquired, in reverse order, on every path out.
+struct DecodeResources {
+  IPicture* picture = nullptr;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+
+  DecodeResources() = default;
+  DecodeResources(const DecodeResources&) = delete;
+  DecodeResources& operator=(const DecodeResources&) = delete;
+  ~DecodeResources() {
+    if (previous != nullptr) SelectObject(dc, previous);
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (dc != nullptr) DeleteDC(dc);
+    if (picture != nullptr) picture->Release();
+  }
+};
+
+std::uint32_t Little32(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+         (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+}
+
+std::uint32_t Little16(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8);
+}
+
+// False for an uncompressed BMP whose pixel rows stop short of what its header promises: the
+// platform's loader would fill the rest and report success. Anything else is the loader's to
+// judge.
+bool BmpRowsComplete(HANDLE file) {
+  std::uint8_t header[54] = {};
+  DWORD got = 0;
+  LARGE_INTEGER size{};
+  if (ReadFile(file, header, sizeof header, &got, nullptr) == 0 ||
+      GetFileSizeEx(file, &size) == 0) {
+    return false;
+  }
+  if (got < 26 || header[0] != 'B' || header[1] != 'M') return true;
+  const std::uint32_t pixelOffset = Little32(header + 10);
+  const bool coreHeader = Little32(header + 14) < 40;  // the old 12-byte header
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::uint32_t bits = 0;
+  std::uint32_t compression = BI_RGB;
+  if (coreHeader) {
+    width = Little16(header + 18);
+    height = Little16(header + 20);
+    bits = Little16(header + 24);
+  } else {
+    if (got < 34) return true;
+    width = static_cast<std::int32_t>(Little32(header + 18));
+    height = static_cast<std::int32_t>(Little32(header + 22));
+    bits = Little16(header + 28);
+    compression = Little32(header + 30);
+  }
+  if (compression != BI_RGB && compression != BI_BITFIELDS) return true;
+  if (width <= 0 || height == 0 || bits == 0 || bits > 32) return true;
+  const std::int64_t stride = (width * bits + 31) / 32 * 4;
+  const std::int64_t rows = height < 0 ? -height : height;
+  return std::int64_t{pixelOffset} + stride * rows <= size.QuadPart;
+}
+
+// Only a complete file on a disk is handed to the loader, which would open devices as readily.
+bool IsCompleteDiskFile(const char* path) {
+  win32files::FileHandle file;
+  return win32files::OpenRegularFile(path, file) == FileReadResult::ok &&
+         BmpRowsComplete(file.get());
+}
+
+}  // namespace
+
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+                       std::uint32_t& width, std::uint32_t& height) {
+  width = height = 0;
+  if (path == nullptr || !IsCompleteDiskFile(path)) return false;
+  wchar_t widePath[MAX_PATH];
+  // Fails, rather than cutting, when the path does not fit.
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) return false;
+
+  EnsureComInitialised();
+  DecodeResources resources;
+  if (FAILED(OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture,
+                                reinterpret_cast<void**>(&resources.picture))) ||
+      resources.picture == nullptr) {
+    return false;
+  }
+  resources.dc = CreateCompatibleDC(nullptr);
+  if (resources.dc == nullptr) return false;
+
+  OLE_XSIZE_HIMETRIC himetricWidth = 0;
+  OLE_YSIZE_HIMETRIC himetricHeight = 0;
+  if (FAILED(resources.picture->get_Width(&himetricWidth)) ||
+      FAILED(resources.picture->get_Height(&himetricHeight))) {
+    return false;
+  }
+  const int pixelWidth =
+      MulDiv(himetricWidth, GetDeviceCaps(resources.dc, LOGPIXELSX), kHimetricPerInch);
+  const int pixelHeight =
+      MulDiv(himetricHeight, GetDeviceCaps(resources.dc, LOGPIXELSY), kHimetricPerInch);
+  if (pixelWidth <= 0 || pixelHeight <= 0) return false;
+  const std::uint64_t pixelCount =
+      static_cast<std::uint64_t>(pixelWidth) * static_cast<std::uint64_t>(pixelHeight);
+  if (pixelCount > maxPixels) return false;
+
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = pixelWidth;
+  format.bmiHeader.biHeight = pixelHeight;  // positive: the bottom row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  resources.bitmap = CreateDIBSection(resources.dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (resources.bitmap == nullptr || bits == nullptr) return false;
+  resources.previous = SelectObject(resources.dc, resources.bitmap);
+  // The source runs from the top (HIMETRIC y grows upward), so the picture lands upright.
+  if (FAILED(resources.picture->Render(resources.dc, 0, 0, pixelWidth, pixelHeight, 0,
+                                       himetricHeight, himetricWidth, -himetricHeight, nullptr))) {
+    return false;
+  }
+  GdiFlush();
+
+  const auto count = static_cast<std::size_t>(pixelCount);
+  rgba.resize(count * 4);
+  const auto* from = static_cast<const std::uint8_t*>(bits);
+  std::uint8_t* to = rgba.data();
+  for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+    to[3] = 255;
+  }
+  width = static_cast<std::uint32_t>(pixelWidth);
+  height = static_cast<std::uint32_t>(pixelHeight);
+  return true;
+}
+
+}  // namespace platform
