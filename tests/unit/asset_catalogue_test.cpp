@@ -75,11 +75,12 @@ TEST(AssetCatalogue, CubeGroupFillsTheSevenUploadedSlotsFromItsOwnFolderFirst) {
   EXPECT_STREQ(cube[20].file, "unit_pleidian.bmp");
 }
 
+// ".\\bmp_cross\\cross4.bmp" on Windows.
 TEST(AssetCatalogue, PathsAreRelativeToTheStartDirectory) {
   const auto catalogue = AssetCatalogue();
-  EXPECT_EQ(AssetPath(catalogue[0]), "./bmp_cross/cross4.bmp");
-  EXPECT_EQ(AssetPath(catalogue[3]), "./bmp_unit/unit_dog.bmp");
-  EXPECT_EQ(AssetPath(catalogue.back()), "./bmp_unit/unit_pleidian.bmp");
+  EXPECT_EQ(AssetPath(catalogue[0]), NativePath("./bmp_cross/cross4.bmp"));
+  EXPECT_EQ(AssetPath(catalogue[3]), NativePath("./bmp_unit/unit_dog.bmp"));
+  EXPECT_EQ(AssetPath(catalogue.back()), NativePath("./bmp_unit/unit_pleidian.bmp"));
 }
 
 TEST_F(AssetCatalogueTest, EveryCatalogueFileLandsInItsSlotAndNoOtherSlotIsTouched) {
