@@ -20,3 +20,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The cross-built tests run under Wine, which shows the build machine's files on drive Z:.
 set(TUNDRALUX_HOST_PATH_PREFIX "Z:" CACHE STRING "How the Windows programs name host paths")
+# ctest runs the cross-built tests under Wine, in a fresh prefix of their own.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/wine-run)
