@@ -45,9 +45,9 @@ set_tests_properties(x11 PROPERTIES
 # The Windows program under Wine beside this one: run by scripts/test-windows once the Windows
 # build exists (it passes build-windows/tundralux.exe in TUNDRALUX_WINDOWS_EXE), so it is no
 # ctest test of this tree.
-add_executable(tundralux_wine_e2e tests/e2e/wine_smoke_test.cpp tests/e2e/expected_marks.cpp
-  tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp
-  tests/e2e/test_folder.cpp)
+add_executable(tundralux_wine_e2e tests/e2e/wine_smoke_test.cpp tests/e2e/launcher_window.cpp
+  tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 target_link_libraries(tundralux_wine_e2e PRIVATE ${scripted_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
 target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")

@@ -52,7 +52,8 @@ void LauncherWindowTest::TearDown() {
 void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
                                 std::vector<std::string> unset) {
   ChildOptions options;
-  options.arguments = {TUNDRALUX_BINARY};
+  options.arguments = command_;
+  if (options.arguments.empty()) options.arguments = {TUNDRALUX_BINARY};
   options.setEnvironment = {{"DISPLAY", serverDisplay}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
   for (const auto& [name, value] : set) options.setEnvironment[name] = value;
   options.unsetEnvironment = std::move(unset);

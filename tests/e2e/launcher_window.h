@@ -70,6 +70,7 @@ class LauncherWindowTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> program_;
   std::filesystem::path folder_;
   std::filesystem::path launchFolder_;  // where the program starts, when not folder_ itself
+  std::vector<std::string> command_;    // the program and its arguments; empty: the Linux build
   std::filesystem::path logPath_;
   int pointerX_ = 1801;
   int pointerY_ = 1001;
