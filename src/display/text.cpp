@@ -19,9 +19,16 @@ std::uint8_t Channel(int value) {
   return static_cast<std::uint8_t>(value);
 }
 
+// Glyph cells reach from plane row y + 1 (pixels of row 1) down to y − 9 (ids of row 9).
+constexpr int kTopReach = 1;
+constexpr int kBottomReach = 9;
+
 void WalkText(int x, int y, int red, int green, int blue, bool pickable, ElementId id) {
+  // A text wholly above or below the plane, or a pen past its right edge, changes nothing;
+  // stopping there also keeps the row and pen sums of far-off positions inside int.
+  if (y < -kTopReach || y - kBottomReach >= screenPlanes.height) return;
   int pen = x;
-  for (const char* c = TextBuffer; *c != '\0'; ++c) {
+  for (const char* c = TextBuffer; *c != '\0' && pen < screenPlanes.width; ++c) {
     const char* glyph = font::GlyphFor(static_cast<unsigned char>(*c));
     const int advance = Advance(glyph);
     for (int row = 1; row <= 9; ++row) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -111,6 +112,23 @@ TEST_F(TextTest, TextRunningOffThePlaneIsClippedPixelByPixel) {
   EXPECT_EQ(PixelAt(screenPlanes.width - 7, 1), 0x00FF00u);  // 'M' row 3, column 1
   for (int y = 0; y < screenPlanes.height; ++y) EXPECT_EQ(PixelAt(0, y), 0u);
   EXPECT_EQ(PickAt(screenPlanes.width - 1, 0), 5);
+}
+
+// Positions far outside the plane draw nothing and must not overflow the pen or row sums
+// (found by the text fuzzer; the sanitizer build catches the overflow).
+TEST_F(TextTest, TextsFarOffThePlaneDrawNothing) {
+  const struct {
+    int x, y;
+  } positions[] = {{INT_MAX - 3, 100}, {10, INT_MIN}, {10, INT_MAX}, {INT_MIN, 100}};
+  FormatText("THUMBNAILS");
+  for (const auto& at : positions) {
+    DrawPickableText(at.x, at.y, 255, 255, 255, 9);
+    DrawText(at.x, at.y, 255, 255, 255);
+  }
+  EXPECT_EQ(LitCount(), 0);
+  // A pen starting just left of the plane still draws the glyphs that reach into it.
+  DrawText(-4, 100, 255, 255, 255);
+  EXPECT_GT(LitCount(), 0);
 }
 
 TEST_F(TextTest, EmptyBufferDrawsAndStampsNothing) {

@@ -1,0 +1,77 @@
+// picture_entry.cpp — picture files through the launcher's own path: the grid lists the
+// folder and decodes the file for its cell, a thumbnail click decodes it again, and the
+// viewer samples it at the largest and smallest zoom steps.
+#include <string>
+
+#include "browse/entry_table.h"
+#include "fuzz_entries.h"
+#include "fuzz_scene.h"
+#include "launcher/launcher_state.h"
+#include "picture_files.h"
+#include "pictures/picture_view.h"
+#include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
+#include "platform/platform.h"
+#include "platform/scripted/scripted.h"
+
+namespace fuzz {
+
+namespace {
+
+constexpr float kViewerSteps[] = {0.25f, 4.0f};
+
+void CheckShownPicture() {
+  const PictureInfo& picture = launcherState.currentPicture;
+  if (picture.format != kPictureFormatRgba || picture.bitsPerPixel != 32) {
+    Breach("a decoded picture is not recorded as 32-bit RGBA");
+  }
+  if (picture.width == 0 || picture.height == 0 ||
+      std::uint64_t{picture.width} * picture.height > kMaxPicturePixels) {
+    Breach("a decoded picture's size does not fit the picture buffer");
+  }
+  if (textureLoader.width != static_cast<std::int32_t>(picture.width) ||
+      textureLoader.height != static_cast<std::int32_t>(picture.height)) {
+    Breach("the loader's size and the record's size disagree");
+  }
+}
+
+void RunPictureFile(const std::uint8_t* data, std::size_t size, const char* name) {
+  const KeptWorkingDirectory kept;
+  const std::string folderName = std::string("grid-") + name;
+  const std::filesystem::path folder = ScratchFolder(folderName.c_str());
+  WriteInput(folder / name, data, size);
+
+  scripted::Reset();
+  ResetLauncherState();
+  UseSmallScreen();
+  GivePictureBuffer();
+  BrowseFolder(folder);
+  platform::SetWorkingDirectory(launcherState.startDirectory);
+  launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = 140;
+  launcherState.firstThumbnail = 1;
+  launcherState.thumbnailsPending = 1;
+  AllocateEntryTable();
+  DrawThumbnailGrid();
+
+  const int entry = EntryNumber(name);
+  if (entry == 0) Breach("the grid's listing lost the picture file");
+  OpenPicture(entry);
+  if (launcherState.pictureShown != 1) return;
+  CheckShownPicture();
+  for (const float step : kViewerSteps) {
+    textureLoader.zoomStep = step;
+    DrawPictureView();
+  }
+}
+
+}  // namespace
+
+void PictureJpeg(const std::uint8_t* data, std::size_t size) {
+  RunPictureFile(data, size, "input.jpg");
+}
+
+void PictureBmp(const std::uint8_t* data, std::size_t size) {
+  RunPictureFile(data, size, "input.bmp");
+}
+
+}  // namespace fuzz
