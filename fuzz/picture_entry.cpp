@@ -35,6 +35,16 @@ void CheckShownPicture() {
   }
 }
 
+// Every pixel of a decodable BMP is stored in the file, at least one bit of it: a larger
+// picture was made up from bytes that are not there.
+void CheckBmpBackedByFile(const std::uint8_t* data, std::size_t size) {
+  const PictureInfo& picture = launcherState.currentPicture;
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return;
+  if (std::uint64_t{picture.width} * picture.height > std::uint64_t{size} * 8) {
+    Breach("a BMP decoded to more pixels than its file holds");
+  }
+}
+
 void RunPictureFile(const std::uint8_t* data, std::size_t size, const char* name) {
   const KeptWorkingDirectory kept;
   const std::string folderName = std::string("grid-") + name;
@@ -58,6 +68,7 @@ void RunPictureFile(const std::uint8_t* data, std::size_t size, const char* name
   OpenPicture(entry);
   if (launcherState.pictureShown != 1) return;
   CheckShownPicture();
+  CheckBmpBackedByFile(data, size);
   for (const float step : kViewerSteps) {
     textureLoader.zoomStep = step;
     DrawPictureView();

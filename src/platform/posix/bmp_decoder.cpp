@@ -62,9 +62,12 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& header) {
 }
 
 // Uncompressed rows must all be in the file: stb_image would read missing bytes as black.
+// Only uncompressed rows (plain or with bit masks) are decodable: stb_image refuses the
+// compressed kinds itself, but reads the field as a signed int, so a value above 2^31 passed
+// its check and an 84-byte file decoded as fifty million black pixels.
 bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
   const bool uncompressed = header.compression == 0 || header.compression == 3;
-  if (!uncompressed) return true;  // stb_image checks the runs of compressed files itself
+  if (!uncompressed) return false;
   const std::uint64_t stride = (std::uint64_t(header.width) * header.bits + 31) / 32 * 4;
   return std::uint64_t{header.pixelOffset} + stride * std::uint64_t(header.height) <= size;
 }

@@ -1,6 +1,7 @@
 // The display connection, the X error handler and the termination signals.
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,17 @@ volatile sig_atomic_t terminationSignals = 0;
 int RecordError(Display*, XErrorEvent* event) {
   if (firstError == 0) firstError = event->error_code;
   return 0;
+}
+
+// The server went away (killed, or the connection broke): no X call can succeed any more,
+// and Xlib would otherwise end the process from inside whichever call noticed. Say so and end
+// at once, skipping the exit handlers, which would talk to the dead connection again. Nothing
+// is lost: the launcher keeps no state between runs and writes no file.
+[[noreturn]] int OnConnectionLost(Display*) {
+  static constexpr char kMessage[] = "tundralux: lost the connection to the X display\n";
+  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)written;
+  _exit(1);
 }
 
 extern "C" void OnTerminationSignal(int) {
@@ -83,6 +95,7 @@ bool StartPlatform(char* reason, std::size_t capacity) {
     return false;
   }
   XSetErrorHandler(RecordError);
+  XSetIOErrorHandler(OnConnectionLost);
   // Started programs must not inherit the connection.
   fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
 
