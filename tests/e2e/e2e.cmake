@@ -52,3 +52,21 @@ target_link_libraries(tundralux_wine_e2e PRIVATE ${scripted_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
 target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
 add_dependencies(tundralux_wine_e2e tundralux)
+
+# The sanitizer build against hostile folders and a vanishing X server; only where the
+# program is built with ASan and UBSan, whose reports the test reads.
+if(TUNDRALUX_SANITIZE)
+  add_executable(tundralux_hostile_e2e tests/e2e/hostile_e2e_test.cpp
+    tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp
+    tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp tests/unit/picture_files.cpp)
+  target_include_directories(tundralux_hostile_e2e PRIVATE tests/unit)
+  target_link_libraries(tundralux_hostile_e2e PRIVATE ${scripted_program_libraries}
+    tundralux_x_image X11::Xtst GTest::gtest GTest::gtest_main PkgConfig::TURBOJPEG)
+  target_compile_definitions(tundralux_hostile_e2e PRIVATE
+    TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
+  add_dependencies(tundralux_hostile_e2e tundralux)
+  add_test(NAME hostile COMMAND tundralux_hostile_e2e)
+  set_tests_properties(hostile PROPERTIES
+    ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
+    TIMEOUT 900)
+endif()

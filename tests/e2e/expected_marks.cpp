@@ -53,7 +53,27 @@ void ForBlock(const LogicalScreen& screen, int x, int y, Visit visit) {
   }
 }
 
+void DrawTextMark(int x, int y, const std::string& text, unsigned colour,
+                  std::vector<MarkPixel>& marks) {
+  ClearPlane();
+  FormatText("%s", text.c_str());
+  DrawText(x, y, static_cast<int>(colour >> 16), static_cast<int>((colour >> 8) & 0xFF),
+           static_cast<int>(colour & 0xFF));
+  CollectMark(colour, marks);
+}
+
 }  // namespace
+
+std::vector<MarkPixel> TextMarks(const LogicalScreen& screen, int x, int y, const std::string& text,
+                                 unsigned colour) {
+  scripted::Reset();
+  ResizeScreenPlanes(screen.width, screen.height);
+  screenPlanes.zoom = screen.zoom;
+  std::vector<MarkPixel> marks;
+  DrawTextMark(x, y, text, colour, marks);
+  ReleaseScreenPlanes();
+  return marks;
+}
 
 std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX, int pointerY) {
   scripted::Reset();
@@ -61,10 +81,7 @@ std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointe
   screenPlanes.zoom = screen.zoom;
   std::vector<MarkPixel> marks;
 
-  ClearPlane();
-  FormatText("TUNDRALUX");
-  DrawText(12, screen.height - 11, 255, 255, 0);
-  CollectMark(kYellow, marks);
+  DrawTextMark(12, screen.height - 11, "TUNDRALUX", kYellow, marks);
 
   ClearPlane();
   platform::OpenDisplayWindow("GAME", screen.width * screen.zoom, screen.height * screen.zoom, 16,

@@ -31,6 +31,11 @@ struct MarkPixel {
 // pixels of the same mark's box that must not show its colour.
 std::vector<MarkPixel> TitleAndCrosshair(const LogicalScreen& screen, int pointerX, int pointerY);
 
+// A text as the launcher draws it at logical (x, y) in colour (0xRRGGBB): its drawn pixels
+// and the undrawn ones of its box. Empty for a text that sets no pixel.
+std::vector<MarkPixel> TextMarks(const LogicalScreen& screen, int x, int y, const std::string& text,
+                                 unsigned colour);
+
 // Pixels of the window image that break the marks, as logical pixels; empty when none.
 std::vector<MarkPixel> Mismatches(const Image& window, const LogicalScreen& screen,
                                   const std::vector<MarkPixel>& marks);

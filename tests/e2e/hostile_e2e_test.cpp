@@ -1,0 +1,536 @@
+// hostile_e2e_test.cpp — the launcher's sanitizer build against folders made to hurt it, and
+// against its X server going away.
+//
+// Built and run in the sanitizer tree only. Each test has an Xvfb of its own. As root (as in
+// CI) the launcher runs as "nobody" through setpriv, so that folders without permissions
+// really refuse it; otherwise it runs as the user, who gets the same refusals. A step
+// answers when the window shows what it must within kStepLimit (polled); the run ends by
+// Escape with status 0, the log holds no sanitizer report, and the checksum of the whole tree
+// (names, kinds, sizes, times, modes, link targets, contents) is the same before and after.
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "expected_marks.h"
+#include "picture_files.h"
+#include "test_folder.h"
+#include "x_driver.h"
+#include "xvfb_server.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The start-up window: half the 1920 × 1080 desktop at zoom 2.
+const LogicalScreen kScreen{960, 540, 2};
+constexpr auto kStepLimit = 30s;  // sanitizer build, software GL, a shared machine
+constexpr int kBigFolderEntries = 3500;
+constexpr int kMaxListed = 2999;
+// List rows: 60 a column, 8 pixels apart from 26 below the top; columns 180 apart.
+constexpr int kRowsPerColumn = 60;
+constexpr unsigned kYellow = 0xFFFF00, kGreen = 0x00FF00, kRed = 0xFF0000, kWhite = 0xFFFFFF;
+// Long enough for a pass to see the button, shorter than the shortest pause after a click.
+constexpr auto kClickHold = 150ms;
+
+fs::path ArtifactFolder() {
+  const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
+  fs::path path = folder != nullptr ? folder : ".";
+  fs::create_directories(path);
+  return path;
+}
+
+// ---- The tree ----
+
+void WriteText(const fs::path& path, const std::string& text) {
+  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// A BMP header that claims 20000 × 20000 pixels of 24 bits, and a few bytes of them.
+std::vector<std::uint8_t> HugeBmpHeader() {
+  std::vector<std::uint8_t> bytes(54 + 64, 0x5A);
+  const auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, 54 + 20000u * 20000u * 3);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 20000);
+  put32(22, 20000);
+  bytes[26] = 1;
+  bytes[27] = 0;
+  bytes[28] = 24;
+  bytes[29] = 0;
+  put32(30, 0);
+  return bytes;
+}
+
+// A 1 × 1 PNG, for a file that is a picture but not one the launcher decodes.
+const std::vector<std::uint8_t> kTinyPng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+    0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+    0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+    0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+TestPicture Coloured(int seed) {
+  return MakePicture(8, 8, [seed](int x, int y) {
+    return Rgb{static_cast<std::uint8_t>(40 + 20 * x), static_cast<std::uint8_t>(30 * seed),
+               static_cast<std::uint8_t>(60 + 10 * y)};
+  });
+}
+
+void MakeSocketFile(const fs::path& path) {
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socketFd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  EXPECT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(socketFd);  // the socket file stays, with nobody listening
+}
+
+// The picture-named traps: special files, links, broken and lying pictures, odd names.
+void MakePictureTraps(const fs::path& folder) {
+  ASSERT_EQ(mkfifo((folder / "x.jpg").c_str(), 0644), 0);
+  MakeSocketFile(folder / "s.bmp");
+  fs::create_directory(folder / "y.jpg");
+  fs::create_symlink("self.jpg", folder / "self.jpg");
+  fs::create_symlink("nowhere.bmp", folder / "gone.bmp");
+  WriteBytes(folder / "huge.bmp", HugeBmpHeader());
+  std::vector<std::uint8_t> jpeg = EncodeJpeg(Coloured(1), JpegKind::baseline420);
+  jpeg.resize(jpeg.size() / 2);
+  WriteBytes(folder / "cut.jpg", jpeg);
+  WriteBytes(folder / "empty.jpg", {});
+  WriteBytes(folder / "png.jpg", kTinyPng);
+  WriteJpeg(folder / (std::string(251, 'n') + ".jpg"), Coloured(2), JpegKind::baseline444);
+  WriteText(folder / "caf\xC3\xA9_\xE5\x86\x99\xE7\x9C\x9F.jpg", "not a picture");
+  WriteText(folder / "ctl_\x01\x1B[31m_\t_\n.bmp", "not a picture either");
+}
+
+// The start directory: folders to enter, folders that refuse, links, and two folders of
+// traps, "big" with 3500 entries in all and "pictures" small enough for one grid page.
+struct HostileTree {
+  fs::path root;
+  std::vector<std::string> validPictures;  // in "pictures"
+
+  void Build() {
+    root = MakeTemporaryFolder("tundralux-hostile");
+    ASSERT_FALSE(root.empty());
+    fs::permissions(root, fs::perms(0755));
+    const fs::path big = root / "big";
+    fs::create_directory(big);
+    MakePictureTraps(big);
+    WriteJpeg(big / "good.jpg", Coloured(3), JpegKind::progressive);
+    WriteBmp(big / "good.bmp", Coloured(4), 24, false);
+    fs::create_symlink("loopB", big / "loopA");
+    fs::create_symlink("loopA", big / "loopB");
+    int present = static_cast<int>(std::distance(fs::directory_iterator(big), {}));
+    for (int n = 0; present < kBigFolderEntries; ++n, ++present) {
+      char name[32];
+      std::snprintf(name, sizeof name, "entry_%04d.txt", n);
+      WriteText(big / name, name);
+    }
+
+    const fs::path pictures = root / "pictures";
+    fs::create_directory(pictures);
+    MakePictureTraps(pictures);
+    WriteJpeg(pictures / "good1.jpg", Coloured(5), JpegKind::baseline420);
+    WriteBmp(pictures / "good2.bmp", Coloured(6), 24, true);
+    validPictures = {"good1.jpg", "good2.bmp", std::string(251, 'n') + ".jpg"};
+
+    fs::create_directories(root / "sub" / "deeper");
+    WriteText(root / "sub" / "note.txt", "hello");
+    fs::create_directory(root / "y.jpg");
+    fs::create_symlink("loopB", root / "loopA");
+    fs::create_symlink("loopA", root / "loopB");
+    fs::create_symlink("nowhere", root / "gone");
+    // No permission at all: not a plain folder, never entered.
+    fs::create_directory(root / "locked");
+    WriteText(root / "locked" / "secret.txt", "secret");
+    // Writable but neither readable nor searchable: a plain folder that cannot be made current.
+    fs::create_directory(root / "writeonly");
+    WriteText(root / "writeonly" / "hidden.txt", "hidden");
+    for (const fs::path& folder : {big, pictures, root / "sub", root / "sub" / "deeper",
+                                   root / "y.jpg", big / "y.jpg", pictures / "y.jpg"}) {
+      fs::permissions(folder, fs::perms(0755));
+    }
+    fs::permissions(root / "locked", fs::perms::none);
+    fs::permissions(root / "writeonly", fs::perms(0222));
+  }
+
+  ~HostileTree() {
+    if (root.empty()) return;
+    std::error_code ignored;
+    for (const char* folder : {"locked", "writeonly"}) {
+      fs::permissions(root / folder, fs::perms::owner_all, ignored);
+    }
+    fs::remove_all(root, ignored);
+  }
+};
+
+// FNV-1a over everything that says what the tree holds, read without following links.
+struct TreeDigest {
+  std::uint64_t hash = 1469598103934665603ull;
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  }
+  void AddText(const std::string& text) { Add(text.data(), text.size() + 1); }
+};
+
+void DigestEntry(const fs::path& path, TreeDigest& digest) {
+  struct stat info {};
+  digest.AddText(path.string());
+  if (lstat(path.c_str(), &info) != 0) return digest.AddText("unreadable");
+  const std::int64_t fields[] = {info.st_mode,         info.st_size,        info.st_mtim.tv_sec,
+                                 info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+  digest.Add(fields, sizeof fields);
+  if (S_ISLNK(info.st_mode)) {
+    digest.AddText(fs::read_symlink(path).string());
+  } else if (S_ISREG(info.st_mode)) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    digest.Add(bytes.data(), bytes.size());
+  } else if (S_ISDIR(info.st_mode)) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) DigestEntry(path / name, digest);
+  }
+}
+
+std::uint64_t TreeChecksum(const fs::path& root) {
+  TreeDigest digest;
+  DigestEntry(root, digest);
+  return digest.hash;
+}
+
+// A folder's entries in the order the launcher lists them ("." and ".." included), at most
+// as many as its table holds; element 0 stands for the unused slot.
+std::vector<std::string> ListingOrder(const fs::path& folder) {
+  std::vector<std::string> names{""};
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    if (static_cast<int>(names.size()) > kMaxListed) break;
+    names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  return names;
+}
+
+int EntryOf(const std::vector<std::string>& names, const std::string& name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found == names.end() ? 0 : static_cast<int>(found - names.begin());
+}
+
+// ---- Driving the window ----
+
+class HostileFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    logPath_ = ArtifactFolder() / ("Hostile." + name + ".program.log");
+    fs::remove(logPath_);
+    server_ = std::make_unique<XvfbServer>((ArtifactFolder() / ("xvfb." + name + ".log")).string());
+    ASSERT_FALSE(server_->DisplayName().empty()) << "Xvfb did not start";
+    driver_ = std::make_unique<XDriver>(server_->DisplayName());
+    ASSERT_NE(driver_->display(), nullptr);
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      SavePng((ArtifactFolder() / "Hostile.last.png").string(), lastShot_);
+      std::fprintf(stderr, "program log: %s\n", logPath_.c_str());
+    }
+    program_.reset();
+    std::error_code ignored;
+    if (!binaryFolder_.empty()) fs::remove_all(binaryFolder_, ignored);
+  }
+
+  // Starts the launcher in folder; as root, as the unprivileged user "nobody", from a copy
+  // that user can reach (the build tree may lie in a folder closed to others).
+  void Launch(const fs::path& folder) {
+    ChildOptions options;
+    if (geteuid() == 0) {
+      binaryFolder_ = MakeTemporaryFolder("tundralux-binary");
+      ASSERT_FALSE(binaryFolder_.empty());
+      fs::permissions(binaryFolder_, fs::perms(0755));
+      const fs::path binary = binaryFolder_ / "tundralux";
+      fs::copy_file(TUNDRALUX_BINARY, binary);
+      fs::permissions(binary, fs::perms(0755));
+      options.arguments = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                           "--clear-groups", binary.string()};
+    } else {
+      options.arguments = {TUNDRALUX_BINARY};
+    }
+    options.setEnvironment = {{"DISPLAY", server_->DisplayName()},
+                              {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                              {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
+                              {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
+    options.directory = folder.string();
+    options.logPath = logPath_.string();
+    program_ = std::make_unique<ChildProcess>(options);
+    ASSERT_TRUE(program_->Started());
+  }
+
+  bool Shows(const std::vector<MarkPixel>& marks) {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    if (!window.viewable) return false;
+    lastShot_ = driver_->CaptureWindow(window);
+    return !marks.empty() && Mismatches(lastShot_, kScreen, marks).empty();
+  }
+
+  // Polls until the window shows every one of the marks.
+  bool WaitToShow(const std::vector<MarkPixel>& marks) {
+    return WaitUntil([&] { return Shows(marks); }, kStepLimit);
+  }
+
+  bool WaitForText(int x, int y, const std::string& text, unsigned colour) {
+    return WaitToShow(TextMarks(kScreen, x, y, text, colour));
+  }
+
+  // The pointer on logical pixel (x, y), y counted from the bottom.
+  void PointAt(int x, int y) {
+    driver_->MovePointer(x * kScreen.zoom + 1, (kScreen.height - 1 - y) * kScreen.zoom + 1);
+  }
+
+  void RightClick(int x, int y) {
+    PointAt(x, y);
+    std::this_thread::sleep_for(50ms);
+    driver_->SetButton(3, true);
+    std::this_thread::sleep_for(kClickHold);
+    driver_->SetButton(3, false);
+  }
+
+  void Tap(unsigned long keysym) {
+    HeldKey key(*driver_, keysym);
+    std::this_thread::sleep_for(kClickHold);
+  }
+
+  // The list row of entry k with the list scrolled to its start.
+  static std::pair<int, int> RowOf(int k) {
+    const int index = k - 1;
+    return {180 * (index / kRowsPerColumn) + 10,
+            kScreen.height - 26 - 8 * (index % kRowsPerColumn + 1)};
+  }
+
+  // Entry k on the first list row (the list scrolled to it), in its colour: red when
+  // selected, yellow for a plain folder, green for anything else.
+  std::vector<MarkPixel> TopRow(int k, bool selected) {
+    const auto [x, y] = RowOf(1);
+    unsigned colour = kGreen;
+    struct stat info {};
+    const std::string& name = names_[k];
+    const bool hidden = name[0] == '.' && name != "." && name != "..";
+    if (lstat((listedFolder_ / name).c_str(), &info) == 0 && S_ISDIR(info.st_mode) && !hidden &&
+        (info.st_mode & 0222) != 0) {
+      colour = kYellow;
+    }
+    return TextMarks(kScreen, x, y, name, selected ? kRed : colour);
+  }
+
+  // The caption under the title: the browsed folder.
+  bool WaitForCaption(const std::string& folder) {
+    return WaitForText(12, kScreen.height - 21, folder, kYellow);
+  }
+
+  // Selects entry k of the list (it turns red) unless it is selected, then opens it with a
+  // second click.
+  void OpenRow(int k) {
+    ASSERT_GT(k, 0);
+    const auto [x, y] = RowOf(k);
+    if (k != selected_) {
+      RightClick(x, y - 4);
+      ASSERT_TRUE(WaitForText(x, y, names_[k], kRed)) << "row " << k << " not selected";
+      selected_ = k;
+    }
+    RightClick(x, y - 4);
+  }
+
+  void EnterFolder(const fs::path& parent, const std::string& name) {
+    SCOPED_TRACE("entering " + name);
+    ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, name)));
+    ASSERT_TRUE(WaitForCaption((parent / name).string() + "/"));
+    // A folder that cannot be made current lists the start directory instead.
+    selected_ = 1;
+    names_ = ListingOrder(refused_ ? startDirectory_ : parent / name);
+    listedFolder_ = refused_ ? startDirectory_ : parent / name;
+  }
+
+  void LeaveFolder(const fs::path& parent) {
+    SCOPED_TRACE("leaving to " + parent.string());
+    ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, "..")));
+    ASSERT_TRUE(WaitForCaption(parent.string() + "/"));
+    selected_ = 1;
+    names_ = ListingOrder(parent);
+    listedFolder_ = parent;
+  }
+
+  // Holds the keys until the window shows the marks.
+  bool HoldUntil(std::initializer_list<unsigned long> keysyms,
+                 const std::vector<MarkPixel>& marks) {
+    std::vector<std::unique_ptr<HeldKey>> held;
+    for (const unsigned long keysym : keysyms) {
+      held.push_back(std::make_unique<HeldKey>(*driver_, keysym));
+    }
+    return WaitUntil([&] { return Shows(marks); }, 240s);
+  }
+
+  // The first cell's label in the grid: the first 37 characters of its entry's name.
+  std::vector<MarkPixel> FirstCellLabel(int k) {
+    return TextMarks(kScreen, 16, kScreen.height - 140 - 31 + 136, names_[k].substr(0, 37), kWhite);
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  std::unique_ptr<XDriver> driver_;
+  std::unique_ptr<ChildProcess> program_;
+  fs::path logPath_;
+  fs::path binaryFolder_;
+  fs::path startDirectory_;
+  std::vector<std::string> names_;  // the listing the launcher shows, in its order
+  fs::path listedFolder_;           // the folder that listing is of
+  int selected_ = 1;                // the launcher's selected entry
+  bool refused_ = false;            // the folder entered last could not be made current
+  Image lastShot_;
+};
+
+void ExpectNoSanitizerReport(const std::string& log) {
+  for (const char* report :
+       {"AddressSanitizer", "LeakSanitizer", "runtime error", "UndefinedBehaviorSanitizer"}) {
+    EXPECT_EQ(log.find(report), std::string::npos) << report << " in the log:\n" << log;
+  }
+}
+
+// The big folder: listed (first 2999 of 3500), scrolled to its last entry, and paged through
+// every grid page by the held page key (the page in view is read from the first cell's
+// label). Right-clicking all ~2999 cells would take the better part of an hour with the
+// pauses after each click; every cell of the "pictures" folder, which holds the same traps,
+// is right-clicked instead: its pictures open in the viewer and its traps do not.
+TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
+  HostileTree tree;
+  ASSERT_NO_FATAL_FAILURE(tree.Build());
+  const std::uint64_t before = TreeChecksum(tree.root);
+  startDirectory_ = tree.root;
+  listedFolder_ = tree.root;
+  names_ = ListingOrder(tree.root);
+
+  PointAt(900, 40);
+  Launch(tree.root);
+  ASSERT_TRUE(WaitForCaption(tree.root.string())) << "no first frame";
+
+  // The big folder.
+  ASSERT_NO_FATAL_FAILURE(EnterFolder(tree.root, "big"));
+  ASSERT_EQ(static_cast<int>(names_.size()) - 1, kMaxListed);
+  {
+    SCOPED_TRACE("scrolling to the end");
+    ASSERT_TRUE(HoldUntil({XK_Shift_L, XK_period}, TopRow(kMaxListed, false)));
+    ASSERT_TRUE(HoldUntil({XK_Shift_L, XK_comma}, TopRow(1, true)));
+  }
+  {
+    SCOPED_TRACE("paging the grid");
+    Tap(XK_t);
+    ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
+    ASSERT_TRUE(HoldUntil({XK_bracketright}, FirstCellLabel(kMaxListed)));
+    selected_ = kMaxListed;
+    Tap(XK_t);
+    // The grid selected its first entry, the last one.
+    ASSERT_TRUE(WaitToShow(TopRow(1, false)));
+  }
+  ASSERT_NO_FATAL_FAILURE(LeaveFolder(tree.root));
+
+  // Every cell of the pictures folder.
+  ASSERT_NO_FATAL_FAILURE(EnterFolder(tree.root, "pictures"));
+  ASSERT_LE(static_cast<int>(names_.size()) - 1, 18);
+  Tap(XK_t);
+  ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
+  for (int k = 1; k < static_cast<int>(names_.size()); ++k) {
+    SCOPED_TRACE("cell of " + names_[k]);
+    const int x = 140 * ((k - 1) % 6) + 10;
+    const int y = kScreen.height - 140 * ((k - 1) / 6) - 140 - 31;
+    RightClick(x + 30, y + 30);
+    const bool valid = std::find(tree.validPictures.begin(), tree.validPictures.end(), names_[k]) !=
+                       tree.validPictures.end();
+    if (valid) {
+      // The viewer: the picture's size under its name.
+      ASSERT_TRUE(WaitForText(12, kScreen.height - 30, "8x8", kYellow));
+      RightClick(480, 200);
+    } else {
+      // No thumbnail there: the click falls through to the list view.
+      ASSERT_TRUE(WaitToShow(TopRow(1, true)));
+      Tap(XK_t);
+    }
+    ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
+  }
+  Tap(XK_t);
+  ASSERT_TRUE(WaitToShow(TopRow(1, true)));
+  ASSERT_NO_FATAL_FAILURE(LeaveFolder(tree.root));
+
+  // The remaining folders, the one that cannot be made current among them.
+  for (const char* name : {"sub", "y.jpg", "writeonly"}) {
+    // Refuses the launcher: it runs as "nobody" under root, else as the folder's owner,
+    // who has no read or search right either.
+    refused_ = std::string(name) == "writeonly";
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(tree.root, name));
+    ASSERT_NO_FATAL_FAILURE(LeaveFolder(tree.root));
+    refused_ = false;
+  }
+  // The folder without permissions is not a plain folder: two clicks only select it and
+  // ask for the player, which is not there.
+  ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, "locked")));
+  ASSERT_TRUE(WaitForCaption(tree.root.string() + "/"));
+
+  {
+    HeldKey escape(*driver_, XK_Escape);
+    const std::optional<int> status = program_->WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the launcher did not end";
+    EXPECT_EQ(*status, 0);
+  }
+  ExpectNoSanitizerReport(ReadText(logPath_));
+  EXPECT_EQ(TreeChecksum(tree.root), before) << "the launcher changed the tree";
+}
+
+// The X server ends under the running launcher: it must end promptly, with a message and a
+// non-zero status, not hang or spin on a dead connection.
+TEST_F(HostileFixture, LostDisplayEndsPromptlyWithStatusOneAndAMessage) {
+  const fs::path folder = MakeTemporaryFolder("tundralux-lost");
+  ASSERT_FALSE(folder.empty());
+  fs::permissions(folder, fs::perms(0755));
+  Launch(folder);
+  ASSERT_TRUE(WaitForCaption(folder.string())) << "no first frame";
+  driver_.reset();  // the test's own connection goes first
+  server_.reset();  // ends the X server and waits for it
+  const std::optional<int> status = program_->WaitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "the launcher went on without its display";
+  EXPECT_EQ(*status, 1);
+  const std::string log = ReadText(logPath_);
+  EXPECT_NE(log.find("tundralux: lost the connection to the X display"), std::string::npos) << log;
+  ExpectNoSanitizerReport(log);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+}  // namespace
+}  // namespace e2e
