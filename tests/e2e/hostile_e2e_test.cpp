@@ -48,7 +48,8 @@ constexpr int kMaxListed = 2999;
 constexpr int kRowsPerColumn = 60;
 constexpr unsigned kYellow = 0xFFFF00, kGreen = 0x00FF00, kRed = 0xFF0000, kWhite = 0xFFFFFF;
 // Long enough for a pass to see the button, shorter than the shortest pause after a click.
-constexpr auto kClickHold = 150ms;
+// Where the pointer waits between clicks: on no element of any view.
+constexpr int kRestX = 900, kRestY = 40;
 
 fs::path ArtifactFolder() {
   const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
@@ -317,17 +318,27 @@ class HostileFixture : public ::testing::Test {
     driver_->MovePointer(x * kScreen.zoom + 1, (kScreen.height - 1 - y) * kScreen.zoom + 1);
   }
 
-  void RightClick(int x, int y) {
-    PointAt(x, y);
-    std::this_thread::sleep_for(50ms);
-    driver_->SetButton(3, true);
-    std::this_thread::sleep_for(kClickHold);
-    driver_->SetButton(3, false);
+  // Right-clicks at (x, y) until the window shows the marks. The launcher polls the button
+  // once a pass and pauses at least 350 ms after acting on a click before it shows the
+  // result, so the button is held for a pass but released within that pause; a click that
+  // fell between two polls (a slow pass) is made again, held longer.
+  bool ClickUntil(int x, int y, const std::vector<MarkPixel>& marks) {
+    for (const auto hold : {150ms, 250ms, 340ms}) {
+      PointAt(x, y);
+      std::this_thread::sleep_for(50ms);
+      driver_->SetButton(3, true);
+      std::this_thread::sleep_for(hold);
+      driver_->SetButton(3, false);
+      // Out of the way, so that the crosshair covers nothing a check reads.
+      PointAt(kRestX, kRestY);
+      if (WaitUntil([&] { return Shows(marks); }, 8s)) return true;
+    }
+    return WaitToShow(marks);
   }
 
-  void Tap(unsigned long keysym) {
-    HeldKey key(*driver_, keysym);
-    std::this_thread::sleep_for(kClickHold);
+  // The THUMBNAILS button switches between the list and the grid.
+  bool ToggleViewUntil(const std::vector<MarkPixel>& marks) {
+    return ClickUntil(262, kScreen.height - 15, marks);
   }
 
   // The list row of entry k with the list scrolled to its start.
@@ -357,23 +368,27 @@ class HostileFixture : public ::testing::Test {
     return WaitForText(12, kScreen.height - 21, folder, kYellow);
   }
 
-  // Selects entry k of the list (it turns red) unless it is selected, then opens it with a
-  // second click.
-  void OpenRow(int k) {
+  // Selects entry k of the list (it turns red) unless it is selected, then clicks it again
+  // until the window shows the marks.
+  void OpenRow(int k, const std::vector<MarkPixel>& marks) {
     ASSERT_GT(k, 0);
     const auto [x, y] = RowOf(k);
     if (k != selected_) {
-      RightClick(x, y - 4);
-      ASSERT_TRUE(WaitForText(x, y, names_[k], kRed)) << "row " << k << " not selected";
+      ASSERT_TRUE(ClickUntil(x, y - 4, TextMarks(kScreen, x, y, names_[k], kRed)))
+          << "row " << k << " not selected";
       selected_ = k;
     }
-    RightClick(x, y - 4);
+    ASSERT_TRUE(ClickUntil(x, y - 4, marks));
+  }
+
+  std::vector<MarkPixel> Caption(const std::string& folder) {
+    return TextMarks(kScreen, 12, kScreen.height - 21, folder, kYellow);
   }
 
   void EnterFolder(const fs::path& parent, const std::string& name) {
     SCOPED_TRACE("entering " + name);
-    ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, name)));
-    ASSERT_TRUE(WaitForCaption((parent / name).string() + "/"));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenRow(EntryOf(names_, name), Caption((parent / name).string() + "/")));
     // A folder that cannot be made current lists the start directory instead.
     selected_ = 1;
     names_ = ListingOrder(refused_ ? startDirectory_ : parent / name);
@@ -382,8 +397,7 @@ class HostileFixture : public ::testing::Test {
 
   void LeaveFolder(const fs::path& parent) {
     SCOPED_TRACE("leaving to " + parent.string());
-    ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, "..")));
-    ASSERT_TRUE(WaitForCaption(parent.string() + "/"));
+    ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, ".."), Caption(parent.string() + "/")));
     selected_ = 1;
     names_ = ListingOrder(parent);
     listedFolder_ = parent;
@@ -437,7 +451,7 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
   listedFolder_ = tree.root;
   names_ = ListingOrder(tree.root);
 
-  PointAt(900, 40);
+  PointAt(kRestX, kRestY);
   Launch(tree.root);
   ASSERT_TRUE(WaitForCaption(tree.root.string())) << "no first frame";
 
@@ -451,41 +465,36 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
   }
   {
     SCOPED_TRACE("paging the grid");
-    Tap(XK_t);
-    ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
+    ASSERT_TRUE(ToggleViewUntil(FirstCellLabel(1)));
     ASSERT_TRUE(HoldUntil({XK_bracketright}, FirstCellLabel(kMaxListed)));
     selected_ = kMaxListed;
-    Tap(XK_t);
     // The grid selected its first entry, the last one.
-    ASSERT_TRUE(WaitToShow(TopRow(1, false)));
+    ASSERT_TRUE(ToggleViewUntil(TopRow(1, false)));
   }
   ASSERT_NO_FATAL_FAILURE(LeaveFolder(tree.root));
 
   // Every cell of the pictures folder.
   ASSERT_NO_FATAL_FAILURE(EnterFolder(tree.root, "pictures"));
   ASSERT_LE(static_cast<int>(names_.size()) - 1, 18);
-  Tap(XK_t);
-  ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
+  ASSERT_TRUE(ToggleViewUntil(FirstCellLabel(1)));
   for (int k = 1; k < static_cast<int>(names_.size()); ++k) {
     SCOPED_TRACE("cell of " + names_[k]);
     const int x = 140 * ((k - 1) % 6) + 10;
     const int y = kScreen.height - 140 * ((k - 1) / 6) - 140 - 31;
-    RightClick(x + 30, y + 30);
     const bool valid = std::find(tree.validPictures.begin(), tree.validPictures.end(), names_[k]) !=
                        tree.validPictures.end();
     if (valid) {
-      // The viewer: the picture's size under its name.
-      ASSERT_TRUE(WaitForText(12, kScreen.height - 30, "8x8", kYellow));
-      RightClick(480, 200);
+      // The viewer, with the picture's size under its name; a click anywhere goes back.
+      ASSERT_TRUE(
+          ClickUntil(x + 30, y + 30, TextMarks(kScreen, 12, kScreen.height - 30, "8x8", kYellow)));
+      ASSERT_TRUE(ClickUntil(480, 200, FirstCellLabel(1)));
     } else {
       // No thumbnail there: the click falls through to the list view.
-      ASSERT_TRUE(WaitToShow(TopRow(1, true)));
-      Tap(XK_t);
+      ASSERT_TRUE(ClickUntil(x + 30, y + 30, TopRow(1, true)));
+      ASSERT_TRUE(ToggleViewUntil(FirstCellLabel(1)));
     }
-    ASSERT_TRUE(WaitToShow(FirstCellLabel(1)));
   }
-  Tap(XK_t);
-  ASSERT_TRUE(WaitToShow(TopRow(1, true)));
+  ASSERT_TRUE(ToggleViewUntil(TopRow(1, true)));
   ASSERT_NO_FATAL_FAILURE(LeaveFolder(tree.root));
 
   // The remaining folders, the one that cannot be made current among them.
@@ -499,8 +508,7 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
   }
   // The folder without permissions is not a plain folder: two clicks only select it and
   // ask for the player, which is not there.
-  ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, "locked")));
-  ASSERT_TRUE(WaitForCaption(tree.root.string() + "/"));
+  ASSERT_NO_FATAL_FAILURE(OpenRow(EntryOf(names_, "locked"), Caption(tree.root.string() + "/")));
 
   {
     HeldKey escape(*driver_, XK_Escape);
