@@ -56,12 +56,13 @@ add_dependencies(tundralux_wine_e2e tundralux)
 # The sanitizer build against hostile folders and a vanishing X server; only where the
 # program is built with ASan and UBSan, whose reports the test reads.
 if(TUNDRALUX_SANITIZE)
-  add_executable(tundralux_hostile_e2e tests/e2e/hostile_e2e_test.cpp
-    tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp
-    tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp tests/unit/picture_files.cpp)
+  add_executable(tundralux_hostile_e2e tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp
+    tests/e2e/hostile_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp
+    tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp
+    tests/e2e/test_folder.cpp tests/unit/picture_files.cpp)
   target_include_directories(tundralux_hostile_e2e PRIVATE tests/unit)
   target_link_libraries(tundralux_hostile_e2e PRIVATE ${scripted_program_libraries}
-    tundralux_x_image X11::Xtst GTest::gtest GTest::gtest_main PkgConfig::TURBOJPEG)
+    tundralux_x_image X11::Xtst GTest::gtest PkgConfig::TURBOJPEG)
   target_compile_definitions(tundralux_hostile_e2e PRIVATE
     TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
   add_dependencies(tundralux_hostile_e2e tundralux)

@@ -1,7 +1,7 @@
 // hostile_e2e_test.cpp — the launcher's sanitizer build against folders made to hurt it, and
 // against its X server going away.
 //
-// Built and run in the sanitizer tree only. Each test has an Xvfb of its own. As root (as in
+// Built and run in the sanitizer tree only, on the shared end-to-end fixture. As root (as in
 // CI) the launcher runs as "nobody" through setpriv, so that folders without permissions
 // really refuse it; otherwise it runs as the user, who gets the same refusals. A step
 // answers when the window shows what it must within kStepLimit (polled); the run ends by
@@ -28,6 +28,7 @@
 
 #include "child_process.h"
 #include "expected_marks.h"
+#include "launcher_window.h"
 #include "picture_files.h"
 #include "test_folder.h"
 #include "x_driver.h"
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The start-up window: half the 1920 × 1080 desktop at zoom 2.
-const LogicalScreen kScreen{960, 540, 2};
+const LogicalScreen& kScreen = kHalfDesktop;
 constexpr auto kStepLimit = 30s;  // sanitizer build, software GL, a shared machine
 constexpr int kBigFolderEntries = 3500;
 constexpr int kMaxListed = 2999;
@@ -50,13 +51,6 @@ constexpr unsigned kYellow = 0xFFFF00, kGreen = 0x00FF00, kRed = 0xFF0000, kWhit
 // Long enough for a pass to see the button, shorter than the shortest pause after a click.
 // Where the pointer waits between clicks: on no element of any view.
 constexpr int kRestX = 900, kRestY = 40;
-
-fs::path ArtifactFolder() {
-  const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
-  fs::path path = folder != nullptr ? folder : ".";
-  fs::create_directories(path);
-  return path;
-}
 
 // ---- The tree ----
 
@@ -249,32 +243,18 @@ int EntryOf(const std::vector<std::string>& names, const std::string& name) {
 
 // ---- Driving the window ----
 
-class HostileFixture : public ::testing::Test {
+class HostileFixture : public LauncherWindowTest {
  protected:
-  void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    logPath_ = ArtifactFolder() / ("Hostile." + name + ".program.log");
-    fs::remove(logPath_);
-    server_ = std::make_unique<XvfbServer>((ArtifactFolder() / ("xvfb." + name + ".log")).string());
-    ASSERT_FALSE(server_->DisplayName().empty()) << "Xvfb did not start";
-    driver_ = std::make_unique<XDriver>(server_->DisplayName());
-    ASSERT_NE(driver_->display(), nullptr);
-  }
-
   void TearDown() override {
-    if (HasFailure()) {
-      SavePng((ArtifactFolder() / "Hostile.last.png").string(), lastShot_);
-      std::fprintf(stderr, "program log: %s\n", logPath_.c_str());
-    }
-    program_.reset();
+    LauncherWindowTest::TearDown();
     std::error_code ignored;
     if (!binaryFolder_.empty()) fs::remove_all(binaryFolder_, ignored);
   }
 
-  // Starts the launcher in folder; as root, as the unprivileged user "nobody", from a copy
-  // that user can reach (the build tree may lie in a folder closed to others).
-  void Launch(const fs::path& folder) {
-    ChildOptions options;
+  // Starts the launcher in folder with the sanitizers' reports fatal; as root, as the
+  // unprivileged user "nobody", from a copy that user can reach (the build tree may lie in a
+  // folder closed to others).
+  void LaunchIn(const fs::path& folder, const std::string& display = serverDisplay) {
     if (geteuid() == 0) {
       binaryFolder_ = MakeTemporaryFolder("tundralux-binary");
       ASSERT_FALSE(binaryFolder_.empty());
@@ -282,26 +262,22 @@ class HostileFixture : public ::testing::Test {
       const fs::path binary = binaryFolder_ / "tundralux";
       fs::copy_file(TUNDRALUX_BINARY, binary);
       fs::permissions(binary, fs::perms(0755));
-      options.arguments = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
-                           "--clear-groups", binary.string()};
-    } else {
-      options.arguments = {TUNDRALUX_BINARY};
+      command_ = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                        binary.string()};
     }
-    options.setEnvironment = {{"DISPLAY", server_->DisplayName()},
-                              {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                              {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
-                              {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
-    options.directory = folder.string();
-    options.logPath = logPath_.string();
-    program_ = std::make_unique<ChildProcess>(options);
-    ASSERT_TRUE(program_->Started());
+    launchFolder_ = folder;
+    Launch({{"DISPLAY", display},
+            {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
+            {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}});
   }
 
   bool Shows(const std::vector<MarkPixel>& marks) {
     const WindowGeometry window = driver_->FindWindow("GAME");
     if (!window.viewable) return false;
     lastShot_ = driver_->CaptureWindow(window);
-    return !marks.empty() && Mismatches(lastShot_, kScreen, marks).empty();
+    lastScreen_ = kScreen;
+    lastMismatches_ = Mismatches(lastShot_, kScreen, marks);
+    return !marks.empty() && lastMismatches_.empty();
   }
 
   // Polls until the window shows every one of the marks.
@@ -313,24 +289,19 @@ class HostileFixture : public ::testing::Test {
     return WaitToShow(TextMarks(kScreen, x, y, text, colour));
   }
 
-  // The pointer on logical pixel (x, y), y counted from the bottom.
-  void PointAt(int x, int y) {
-    driver_->MovePointer(x * kScreen.zoom + 1, (kScreen.height - 1 - y) * kScreen.zoom + 1);
-  }
-
   // Right-clicks at (x, y) until the window shows the marks. The launcher polls the button
   // once a pass and pauses at least 350 ms after acting on a click before it shows the
   // result, so the button is held for a pass but released within that pause; a click that
   // fell between two polls (a slow pass) is made again, held longer.
   bool ClickUntil(int x, int y, const std::vector<MarkPixel>& marks) {
     for (const auto hold : {150ms, 250ms, 340ms}) {
-      PointAt(x, y);
+      PointAtLogical(kScreen, x, y);
       std::this_thread::sleep_for(50ms);
       driver_->SetButton(3, true);
       std::this_thread::sleep_for(hold);
       driver_->SetButton(3, false);
       // Out of the way, so that the crosshair covers nothing a check reads.
-      PointAt(kRestX, kRestY);
+      PointAtLogical(kScreen, kRestX, kRestY);
       if (WaitUntil([&] { return Shows(marks); }, 8s)) return true;
     }
     return WaitToShow(marks);
@@ -418,17 +389,12 @@ class HostileFixture : public ::testing::Test {
     return TextMarks(kScreen, 16, kScreen.height - 140 - 31 + 136, names_[k].substr(0, 37), kWhite);
   }
 
-  std::unique_ptr<XvfbServer> server_;
-  std::unique_ptr<XDriver> driver_;
-  std::unique_ptr<ChildProcess> program_;
-  fs::path logPath_;
   fs::path binaryFolder_;
   fs::path startDirectory_;
   std::vector<std::string> names_;  // the listing the launcher shows, in its order
   fs::path listedFolder_;           // the folder that listing is of
   int selected_ = 1;                // the launcher's selected entry
   bool refused_ = false;            // the folder entered last could not be made current
-  Image lastShot_;
 };
 
 void ExpectNoSanitizerReport(const std::string& log) {
@@ -451,8 +417,8 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
   listedFolder_ = tree.root;
   names_ = ListingOrder(tree.root);
 
-  PointAt(kRestX, kRestY);
-  Launch(tree.root);
+  PointAtLogical(kScreen, kRestX, kRestY);
+  LaunchIn(tree.root);
   ASSERT_TRUE(WaitForCaption(tree.root.string())) << "no first frame";
 
   // The big folder.
@@ -523,21 +489,22 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
 // The X server ends under the running launcher: it must end promptly, with a message and a
 // non-zero status, not hang or spin on a dead connection.
 TEST_F(HostileFixture, LostDisplayEndsPromptlyWithStatusOneAndAMessage) {
-  const fs::path folder = MakeTemporaryFolder("tundralux-lost");
-  ASSERT_FALSE(folder.empty());
-  fs::permissions(folder, fs::perms(0755));
-  Launch(folder);
-  ASSERT_TRUE(WaitForCaption(folder.string())) << "no first frame";
+  // A server of this test's own, to be ended under the launcher.
+  auto server = std::make_unique<XvfbServer>((ArtifactFolder() / "xvfb.lost.log").string());
+  ASSERT_FALSE(server->DisplayName().empty()) << "Xvfb did not start";
+  driver_ = std::make_unique<XDriver>(server->DisplayName());
+  ASSERT_NE(driver_->display(), nullptr);
+  fs::permissions(folder_, fs::perms(0755));
+  LaunchIn(folder_, server->DisplayName());
+  ASSERT_TRUE(WaitForCaption(folder_.string())) << "no first frame";
   driver_.reset();  // the test's own connection goes first
-  server_.reset();  // ends the X server and waits for it
+  server.reset();   // ends the X server and waits for it
   const std::optional<int> status = program_->WaitForExit(10s);
   ASSERT_TRUE(status.has_value()) << "the launcher went on without its display";
   EXPECT_EQ(*status, 1);
   const std::string log = ReadText(logPath_);
   EXPECT_NE(log.find("tundralux: lost the connection to the X display"), std::string::npos) << log;
   ExpectNoSanitizerReport(log);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
 }
 
 }  // namespace
