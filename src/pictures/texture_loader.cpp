@@ -62,8 +62,8 @@ bool BuildFullPath(const char* name, char (&path)[kFullPathCapacity]) {
 // given back after a picture larger than this, so one huge picture does not stay resident.
 constexpr std::size_t kScratchKeptBytes = std::size_t{64} << 20;
 
-std::vector<std::uint8_t>& DecodeScratch() {
-  static std::vector<std::uint8_t> scratch;
+platform::PixelStore& DecodeScratch() {
+  static platform::PixelStore scratch;
   return scratch;
 }
 
@@ -121,7 +121,7 @@ std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  std::vector<std::uint8_t>& bits = DecodeScratch();
+  platform::PixelStore& bits = DecodeScratch();
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
   const bool decoded =
@@ -140,7 +140,7 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
       info = picture;
     }
   }
-  if (bits.capacity() > kScratchKeptBytes) std::vector<std::uint8_t>().swap(bits);
+  if (bits.capacity() > kScratchKeptBytes) bits.Release();
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -120,14 +121,29 @@ FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
 
 // ---- Picture decoding ----
 
+// Memory that decoded pixels are written into. It is grown when a picture needs more and is
+// never zero-filled, so a header that promises a huge picture costs nothing until rows really
+// arrive, and a caller that keeps it between decodes pays for no fresh memory.
+class PixelStore {
+ public:
+  // At least size bytes, their contents undefined.
+  std::uint8_t* Reserve(std::size_t size);
+  std::uint8_t* data() const { return bytes_.get(); }
+  std::size_t capacity() const { return capacity_; }
+  void Release();
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
 // Decodes a BMP or JPEG file (told apart by its content, not its name) into width × height
-// pixels of 4 bytes, red, green, blue and a fourth byte left to the caller, bottom row first.
-// Only regular files are read. A picture of more than maxPixels pixels is refused from its
-// header, before its pixels are decoded or their memory is taken. rgba is resized, not
-// cleared, so a caller that keeps it between decodes pays for no fresh memory. False, with
-// width and height 0 and rgba meaningless, when the file cannot be read, is neither format,
-// is too large, or is corrupt or cut short.
-bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+// pixels of 4 bytes, red, green, blue and a fourth byte left to the caller, bottom row first,
+// at the start of rgba. Only regular files are read. A picture of more than maxPixels pixels
+// is refused from its header, before its pixels are decoded. False, with width and height 0
+// and rgba's contents meaningless, when the file cannot be read, is neither format, is too
+// large, or is corrupt or cut short.
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height);
 
 // ---- Message boxes ----

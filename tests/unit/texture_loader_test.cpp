@@ -198,8 +198,8 @@ long PeakMegabytes() {
 }
 #endif
 
-// A valid 2 × 2 JPEG whose frame header then claims 20000 × 20000 pixels.
-std::vector<std::uint8_t> JpegClaiming20000Square() {
+// A valid 2 × 2 JPEG whose frame header then claims width × height pixels.
+std::vector<std::uint8_t> JpegClaiming(int width, int height) {
   std::vector<std::uint8_t> bytes = EncodeJpeg(MakePicture(2, 2,
                                                            [](int, int) {
                                                              return Rgb{9, 9, 9};
@@ -207,8 +207,10 @@ std::vector<std::uint8_t> JpegClaiming20000Square() {
                                                JpegKind::baseline444);
   for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-      bytes[i + 5] = bytes[i + 7] = 20000 >> 8;
-      bytes[i + 6] = bytes[i + 8] = 20000 & 0xFF;
+      bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      bytes[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+      bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      bytes[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
       break;
     }
   }
@@ -232,7 +234,9 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
   WriteBytes(folder_ / "empty.jpg", {});
   WriteBytes(folder_ / "empty.bmp", {});
   WriteBytes(folder_ / "renamed.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
-  WriteBytes(folder_ / "huge.jpg", JpegClaiming20000Square());
+  WriteBytes(folder_ / "huge.jpg", JpegClaiming(20000, 20000));
+  // Within the limit (99,990,000 pixels), but with only a few bytes of rows behind it.
+  WriteBytes(folder_ / "promises.jpg", JpegClaiming(10000, 9999));
   // A BMP header for 20000 × 20000 at 24 bits with no pixels behind it.
   std::vector<std::uint8_t> hugeBmp = ReadBytes(folder_ / "notapicture.jpg");
   {
@@ -271,21 +275,14 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
     std::string name;
     int kind;
   } cases[] = {
-      {"truncated.jpg", 2},
-      {"corrupt.jpg", 2},
-      {"notapicture.jpg", 2},
-      {"empty.jpg", 2},
-      {"empty.bmp", 1},
-      {"renamed.jpg", 2},
-      {"huge.jpg", 2},
-      {"huge.bmp", 1},
-      {"short.bmp", 1},
-      {special, 2},
-      {"folder.jpg", 2},
-      {"missing.jpg", 2},
-      {"http://example.invalid/p.jpg", 2},
-      {tooLong, 2},
-      {"anim.gif", 5},
+      {"truncated.jpg", 2},   {"corrupt.jpg", 2},
+      {"notapicture.jpg", 2}, {"empty.jpg", 2},
+      {"empty.bmp", 1},       {"renamed.jpg", 2},
+      {"huge.jpg", 2},        {"promises.jpg", 2},
+      {"huge.bmp", 1},        {"short.bmp", 1},
+      {special, 2},           {"folder.jpg", 2},
+      {"missing.jpg", 2},     {"http://example.invalid/p.jpg", 2},
+      {tooLong, 2},           {"anim.gif", 5},
   };
   WriteBmp(folder_ / "anim.gif", SmallPattern(), 24, false);  // a decodable file, wrong name
 
@@ -306,8 +303,10 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
     ExpectKeyedBuffer(previous, c.name.substr(0, 40));
   }
 #ifndef _WIN32
-  // 20000 × 20000 pixels would have taken 1.6 GB had the headers not been refused first. (On
-  // Windows the platform's loader decodes a file whole before its size can be asked.)
+  // 20000 × 20000 pixels would have taken 1.6 GB had the headers not been refused first, and
+  // the 400 MB promised by a header within the limit are never touched when the rows are not
+  // there. (On Windows the platform's loader decodes a file whole before its size can be
+  // asked.)
   EXPECT_LT(PeakMegabytes() - peakBefore, 200);
 #endif
   // The working directory is where it was: a decode never leaves it elsewhere.

@@ -75,7 +75,7 @@ bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-               std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height) {
+               PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
   if (size > static_cast<std::size_t>(INT_MAX)) return false;
   BmpHeader header;
   if (!ReadHeader(data, size, header)) return false;
@@ -89,9 +89,9 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixe
       stbi_load_from_memory(data, static_cast<int>(size), &columns, &rows, &channels, 4));
   if (!topDown || columns != header.width || rows != header.height) return false;
   const std::size_t stride = static_cast<std::size_t>(columns) * 4;
-  rgba.resize(stride * static_cast<std::size_t>(rows));
+  std::uint8_t* bottomUp = rgba.Reserve(stride * static_cast<std::size_t>(rows));
   for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
-    std::memcpy(rgba.data() + row * stride, topDown.get() + (rows - 1 - row) * stride, stride);
+    std::memcpy(bottomUp + row * stride, topDown.get() + (rows - 1 - row) * stride, stride);
   }
   width = static_cast<std::uint32_t>(columns);
   height = static_cast<std::uint32_t>(rows);

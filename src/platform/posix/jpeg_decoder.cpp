@@ -41,11 +41,11 @@ void StopWhereDataIsMissing(j_common_ptr info, int level) {
 }
 
 // The scanlines, stored from the last row of the buffer upwards so that row 0 is the bottom.
-void ReadRowsBottomUp(jpeg_decompress_struct& info, std::vector<std::uint8_t>& rgba) {
+void ReadRowsBottomUp(jpeg_decompress_struct& info, std::uint8_t* rgba) {
   const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
   while (info.output_scanline < info.output_height) {
     const std::size_t row = info.output_height - 1 - info.output_scanline;
-    JSAMPROW target = rgba.data() + row * stride;
+    JSAMPROW target = rgba + row * stride;
     if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
   }
 }
@@ -53,7 +53,7 @@ void ReadRowsBottomUp(jpeg_decompress_struct& info, std::vector<std::uint8_t>& r
 }  // namespace
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-                std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height) {
+                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.standard);
@@ -81,8 +81,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
     jpeg_destroy_decompress(&info);
     return false;
   }
-  rgba.resize(static_cast<std::size_t>(pixels) * 4);
-  ReadRowsBottomUp(info, rgba);
+  ReadRowsBottomUp(info, rgba.Reserve(static_cast<std::size_t>(pixels) * 4));
   const bool complete = info.output_scanline == info.output_height;
   if (complete) jpeg_finish_decompress(&info);
   width = info.image_width;

@@ -11,15 +11,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform::posix {
 
 // Baseline and progressive JPEG, greyscale or colour, any chroma subsampling (libjpeg-turbo).
 // A file cut short, whose missing part libjpeg would fill with grey, counts as corrupt.
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-                std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height);
+                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height);
 
 // BMP of 1, 4, 8, 16, 24 or 32 bits per pixel, stored bottom-up or top-down (stb_image).
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-               std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height);
+               PixelStore& rgba, std::uint32_t& width, std::uint32_t& height);
 
 }  // namespace platform::posix

@@ -24,7 +24,7 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<st
 
 }  // namespace
 
-bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
   std::vector<std::uint8_t> file;

@@ -101,7 +101,7 @@ bool IsCompleteDiskFile(const char* path) {
 
 }  // namespace
 
-bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<std::uint8_t>& rgba,
+bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
   if (path == nullptr || !IsCompleteDiskFile(path)) return false;
@@ -153,9 +153,9 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, std::vector<st
   GdiFlush();
 
   const auto count = static_cast<std::size_t>(pixelCount);
-  rgba.resize(count * 4);
+  std::uint8_t* const pixels = rgba.Reserve(count * 4);
   const auto* from = static_cast<const std::uint8_t*>(bits);
-  std::uint8_t* to = rgba.data();
+  std::uint8_t* to = pixels;
   for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
     to[0] = from[2];
     to[1] = from[1];
