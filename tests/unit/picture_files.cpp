@@ -91,17 +91,27 @@ void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int
   WriteBytes(path, out);
 }
 
+namespace {
+
+// The picture's samples row after row: one grey byte (its green) or red, green and blue.
+std::vector<std::uint8_t> PackedSamples(const TestPicture& picture, bool grey) {
+  std::vector<std::uint8_t> samples;
+  for (const Rgb& colour : picture.pixels) {
+    if (grey) {
+      samples.push_back(colour.g);
+    } else {
+      samples.insert(samples.end(), {colour.r, colour.g, colour.b});
+    }
+  }
+  return samples;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
   const bool grey = kind == JpegKind::greyscale;
-  std::vector<std::uint8_t> source;
-  for (const Rgb& colour : picture.pixels) {
-    if (grey) {
-      source.push_back(colour.g);
-    } else {
-      source.insert(source.end(), {colour.r, colour.g, colour.b});
-    }
-  }
+  const std::vector<std::uint8_t> source = PackedSamples(picture, grey);
   // stb subsamples the chroma at quality 90 and below, and writes baseline files only.
   const int quality = kind == JpegKind::baseline420 ? 90 : 100;
   std::vector<std::uint8_t> bytes;
@@ -119,14 +129,7 @@ std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) 
 #else
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
   const bool grey = kind == JpegKind::greyscale;
-  std::vector<std::uint8_t> source;
-  for (const Rgb& colour : picture.pixels) {
-    if (grey) {
-      source.push_back(colour.g);
-    } else {
-      source.insert(source.end(), {colour.r, colour.g, colour.b});
-    }
-  }
+  const std::vector<std::uint8_t> source = PackedSamples(picture, grey);
   const int subsampling =
       grey ? TJSAMP_GRAY : (kind == JpegKind::baseline420 ? TJSAMP_420 : TJSAMP_444);
   const int flags = kind == JpegKind::progressive ? TJFLAG_PROGRESSIVE : 0;

@@ -1,5 +1,7 @@
 #include "platform/scripted/scripted.h"
 
+#include "display/window_failures.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -117,9 +119,7 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
   if (world.failingOpenings > 0) {
     --world.failingOpenings;
-    CloseDisplayWindow();
-    ShowMessageBox("ERROR", "Window Creation Error.", MessageIcon::exclamation, MessageButtons::ok);
-    return false;
+    return FailOpening("Window Creation Error.");
   }
   world.window.open = true;
   world.window.title = title;

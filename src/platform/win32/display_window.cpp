@@ -6,6 +6,7 @@
 
 #include "display/gl/gl_present.h"
 #include "display/gl/gl_setup.h"
+#include "display/window_failures.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_session.h"
 
@@ -29,22 +30,6 @@ DisplayHandles handles;
 // Filled at the first opening and reused unchanged by every later one.
 PIXELFORMATDESCRIPTOR pixelFormatRequest{};
 bool pixelFormatFilled = false;
-
-void ReportOpenFailure(const char* text) {
-  platform::ShowMessageBox("ERROR", text, MessageIcon::exclamation, MessageButtons::ok);
-}
-
-void ReportCloseFailure(const char* text) {
-  platform::ShowMessageBox("SHUTDOWN ERROR", text, MessageIcon::information, MessageButtons::ok);
-}
-
-// Every failure from the window's creation on tears down first, then reports, so no half-made
-// window stays on screen while the box is up.
-bool FailOpening(const char* text) {
-  platform::CloseDisplayWindow();
-  ReportOpenFailure(text);
-  return false;
-}
 
 bool RegisterWindowClass() {
   WNDCLASSA windowClass{};

@@ -11,6 +11,7 @@
 
 #include "display/gl/gl_present.h"
 #include "display/gl/gl_setup.h"
+#include "display/window_failures.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_session.h"
 
@@ -33,21 +34,6 @@ struct DisplayHandles {
 DisplayHandles handles;
 // The colour depth asked for at the first opening is kept for the rest of the run.
 int requestedColorDepth = 0;
-
-void ReportOpenFailure(const char* text) {
-  platform::ShowMessageBox("ERROR", text, MessageIcon::exclamation, MessageButtons::ok);
-}
-
-void ReportCloseFailure(const char* text) {
-  platform::ShowMessageBox("SHUTDOWN ERROR", text, MessageIcon::information, MessageButtons::ok);
-}
-
-// Every failure from the window's creation on tears down first, then reports.
-bool FailOpening(const char* text) {
-  platform::CloseDisplayWindow();
-  ReportOpenFailure(text);
-  return false;
-}
 
 // A double-buffered RGBA window config asking for 16-bit colour and a 16-bit depth buffer;
 // the server's first offer is taken, whatever its exact sizes.
