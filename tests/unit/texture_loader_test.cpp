@@ -274,15 +274,23 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
   struct Case {
     std::string name;
     int kind;
-  } cases[] = {
-      {"truncated.jpg", 2},   {"corrupt.jpg", 2},
-      {"notapicture.jpg", 2}, {"empty.jpg", 2},
-      {"empty.bmp", 1},       {"renamed.jpg", 2},
-      {"huge.jpg", 2},        {"promises.jpg", 2},
-      {"huge.bmp", 1},        {"short.bmp", 1},
-      {special, 2},           {"folder.jpg", 2},
-      {"missing.jpg", 2},     {"http://example.invalid/p.jpg", 2},
-      {tooLong, 2},           {"anim.gif", 5},
+  };
+  std::vector<Case> cases = {
+      {"truncated.jpg", 2},
+      {"corrupt.jpg", 2},
+      {"notapicture.jpg", 2},
+      {"empty.jpg", 2},
+      {"empty.bmp", 1},
+      {"renamed.jpg", 2},
+      {"huge.jpg", 2},
+      {"huge.bmp", 1},
+      {"short.bmp", 1},
+      {special, 2},
+      {"folder.jpg", 2},
+      {"missing.jpg", 2},
+      {"http://example.invalid/p.jpg", 2},
+      {tooLong, 2},
+      {"anim.gif", 5},
   };
   WriteBmp(folder_ / "anim.gif", SmallPattern(), 24, false);  // a decodable file, wrong name
 
@@ -291,6 +299,11 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
   ASSERT_EQ(textureLoader.LoadPicture("previous.bmp", info), 1);
 #ifndef _WIN32
   const long peakBefore = PeakMegabytes();
+#endif
+#ifndef _WIN32
+  // On Windows the platform's loader renders a JPEG cut short with its missing rows filled,
+  // so the sizes describe pixels it wrote; only the decoders here refuse it.
+  cases.push_back({"promises.jpg", 2});
 #endif
   for (const Case& c : cases) {
     EXPECT_EQ(textureLoader.LoadPicture(c.name.c_str(), info), 0) << c.name.substr(0, 40);
