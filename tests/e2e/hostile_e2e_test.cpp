@@ -263,7 +263,7 @@ class HostileFixture : public LauncherWindowTest {
       fs::copy_file(TUNDRALUX_BINARY, binary);
       fs::permissions(binary, fs::perms(0755));
       command_ = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                        binary.string()};
+                  binary.string()};
     }
     launchFolder_ = folder;
     Launch({{"DISPLAY", display},
@@ -271,18 +271,8 @@ class HostileFixture : public LauncherWindowTest {
             {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}});
   }
 
-  bool Shows(const std::vector<MarkPixel>& marks) {
-    const WindowGeometry window = driver_->FindWindow("GAME");
-    if (!window.viewable) return false;
-    lastShot_ = driver_->CaptureWindow(window);
-    lastScreen_ = kScreen;
-    lastMismatches_ = Mismatches(lastShot_, kScreen, marks);
-    return !marks.empty() && lastMismatches_.empty();
-  }
-
-  // Polls until the window shows every one of the marks.
   bool WaitToShow(const std::vector<MarkPixel>& marks) {
-    return WaitUntil([&] { return Shows(marks); }, kStepLimit);
+    return LauncherWindowTest::WaitToShow(kScreen, marks, kStepLimit);
   }
 
   bool WaitForText(int x, int y, const std::string& text, unsigned colour) {
@@ -302,7 +292,7 @@ class HostileFixture : public LauncherWindowTest {
       driver_->SetButton(3, false);
       // Out of the way, so that the crosshair covers nothing a check reads.
       PointAtLogical(kScreen, kRestX, kRestY);
-      if (WaitUntil([&] { return Shows(marks); }, 8s)) return true;
+      if (LauncherWindowTest::WaitToShow(kScreen, marks, 8s)) return true;
     }
     return WaitToShow(marks);
   }
@@ -381,7 +371,7 @@ class HostileFixture : public LauncherWindowTest {
     for (const unsigned long keysym : keysyms) {
       held.push_back(std::make_unique<HeldKey>(*driver_, keysym));
     }
-    return WaitUntil([&] { return Shows(marks); }, 240s);
+    return LauncherWindowTest::WaitToShow(kScreen, marks, 240s);
   }
 
   // The first cell's label in the grid: the first 37 characters of its entry's name.

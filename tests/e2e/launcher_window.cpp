@@ -71,41 +71,37 @@ bool LauncherWindowTest::WaitForWindow(int width, int height) {
   });
 }
 
-bool LauncherWindowTest::WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY) {
+bool LauncherWindowTest::WaitForShot(
+    const LogicalScreen& screen,
+    const std::function<std::vector<MarkPixel>(const Image&)>& mismatchesOf,
+    std::chrono::milliseconds limit) {
   lastScreen_ = screen;
-  const std::vector<MarkPixel> marks = TitleAndCrosshair(screen, pointerX, pointerY);
-  return WaitUntil([&] {
-    const WindowGeometry window = driver_->FindWindow("GAME");
-    if (!window.viewable) return false;
-    lastShot_ = driver_->CaptureWindow(window);
-    lastMismatches_ = Mismatches(lastShot_, screen, marks);
-    return lastMismatches_.empty();
-  });
+  return WaitUntil(
+      [&] {
+        const WindowGeometry window = driver_->FindWindow("GAME");
+        if (!window.viewable) return false;
+        lastShot_ = driver_->CaptureWindow(window);
+        lastMismatches_ = mismatchesOf(lastShot_);
+        return lastMismatches_.empty();
+      },
+      limit);
+}
+
+bool LauncherWindowTest::WaitToShow(const LogicalScreen& screen,
+                                    const std::vector<MarkPixel>& marks,
+                                    std::chrono::milliseconds limit) {
+  if (marks.empty()) return false;
+  return WaitForShot(
+      screen, [&](const Image& shot) { return Mismatches(shot, screen, marks); }, limit);
+}
+
+bool LauncherWindowTest::WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY) {
+  return WaitToShow(screen, TitleAndCrosshair(screen, pointerX, pointerY));
 }
 
 bool LauncherWindowTest::WaitForFrame(const LogicalScreen& screen, const Image& expected) {
-  lastScreen_ = screen;
-  return WaitUntil([&] {
-    const WindowGeometry window = driver_->FindWindow("GAME");
-    if (!window.viewable) return false;
-    lastShot_ = driver_->CaptureWindow(window);
-    lastMismatches_ = FrameMismatches(lastShot_, screen, expected);
-    return lastMismatches_.empty();
-  });
-}
-
-bool LauncherWindowTest::WaitForPixel(const LogicalScreen& screen, int x, int y, unsigned colour,
-                                      bool shown) {
-  lastScreen_ = screen;
-  lastMismatches_ = {MarkPixel{x, y, colour, shown}};
-  return WaitUntil([&] {
-    const WindowGeometry window = driver_->FindWindow("GAME");
-    if (!window.viewable) return false;
-    lastShot_ = driver_->CaptureWindow(window);
-    if (lastShot_.width < screen.width * screen.zoom) return false;
-    const unsigned seen = lastShot_.At(x * screen.zoom, (screen.height - 1 - y) * screen.zoom);
-    return (seen == colour) == shown;
-  });
+  return WaitForShot(screen,
+                     [&](const Image& shot) { return FrameMismatches(shot, screen, expected); });
 }
 
 void LauncherWindowTest::PointAt(int x, int y) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,9 +48,6 @@ class LauncherWindowTest : public ::testing::Test {
   bool WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY);
   // Polls until the window shows exactly this frame (logical size, top row first).
   bool WaitForFrame(const LogicalScreen& screen, const Image& expected);
-  // Polls until logical pixel (x, y), counted from the bottom, shows colour (0xRRGGBB), or
-  // until it no longer does.
-  bool WaitForPixel(const LogicalScreen& screen, int x, int y, unsigned colour, bool shown = true);
   void PointAt(int x, int y);
   // Puts the pointer on logical pixel (x, y) of the window at its origin.
   void PointAtLogical(const LogicalScreen& screen, int x, int y);
@@ -65,6 +64,14 @@ class LauncherWindowTest : public ::testing::Test {
   void WaitForFirstFrame();
   void ExpectExitStatus(int status);
   void SaveEvidence();
+  // Polls the window's image until mismatchesOf finds nothing wrong in it; the last image and
+  // its mismatches are kept as evidence.
+  bool WaitForShot(const LogicalScreen& screen,
+                   const std::function<std::vector<MarkPixel>(const Image&)>& mismatchesOf,
+                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Polls until the window shows every one of the marks (none to show is never shown).
+  bool WaitToShow(const LogicalScreen& screen, const std::vector<MarkPixel>& marks,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   std::unique_ptr<XDriver> driver_;
   std::unique_ptr<ChildProcess> program_;
