@@ -38,7 +38,9 @@ void PlotBlock(int x, int y, const std::uint8_t* colour, ElementId id) {
 void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id) {
   if (picture.pixels == nullptr || picture.width == 0 || picture.height == 0) return;
   if (picture.bytesPerPixel < 3) return;  // no colour to read
-  std::vector<SampleColumn> columns;
+  // Kept between calls, so a viewer pass allocates nothing once it has seen a screen's width.
+  static std::vector<SampleColumn> columns;
+  columns.clear();
   WalkColumns(picture, step, x0, columns);
   if (columns.empty()) return;
   const float height = static_cast<float>(picture.height);
