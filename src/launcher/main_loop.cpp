@@ -104,6 +104,7 @@ void PageBackKey() {
 }
 
 void DrawPendingGrid() {
+  KeepPrefetchCurrent();
   if (state.thumbnailsPending == 1) DrawThumbnailGrid();
 }
 

@@ -9,6 +9,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 #include "world/world_state.h"
 
@@ -69,6 +70,7 @@ bool StartUp() {
 }
 
 void RunExitSteps() {
+  StopThumbnailWork();
   ReleaseWorld();
 }
 

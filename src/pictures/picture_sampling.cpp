@@ -13,16 +13,12 @@ struct SampleColumn {
 // The columns are the same for every row, so they are walked once per picture.
 void WalkColumns(const SampledPicture& picture, float step, int x0,
                  std::vector<SampleColumn>& columns) {
-  const float width = static_cast<float>(picture.width);
-  float sx = 0.0f;
-  for (std::int64_t tx = 0; sx < width; ++tx) {
+  WalkSamplePositions(picture.width, step, [&](std::int64_t tx, std::uint32_t sourceX) {
     const std::int64_t x = x0 + 2 * tx;
-    if (x >= screenPlanes.width) break;  // this block and every later one lie to the right
-    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), static_cast<std::uint32_t>(sx)});
-    const float next = sx + step;
-    if (!(next > sx)) break;
-    sx = next;
-  }
+    if (x >= screenPlanes.width) return false;  // this block and every later one lie to the right
+    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), sourceX});
+    return true;
+  });
 }
 
 void PlotBlock(int x, int y, const std::uint8_t* colour, ElementId id) {
@@ -43,21 +39,17 @@ void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y
   columns.clear();
   WalkColumns(picture, step, x0, columns);
   if (columns.empty()) return;
-  const float height = static_cast<float>(picture.height);
   const std::size_t rowBytes = std::size_t{picture.width} * picture.bytesPerPixel;
-  float sy = 0.0f;
-  for (std::int64_t ty = 0; sy < height; ++ty) {
+  WalkSamplePositions(picture.height, step, [&](std::int64_t ty, std::uint32_t sourceY) {
     const std::int64_t y = y0 + 2 * ty;
-    if (y >= screenPlanes.height) break;  // this row of blocks and every later one lie above
+    if (y >= screenPlanes.height) return false;  // this row of blocks and every later one lie above
     if (y + 1 >= 0) {
-      const std::uint8_t* row = picture.pixels + static_cast<std::uint32_t>(sy) * rowBytes;
+      const std::uint8_t* row = picture.pixels + sourceY * rowBytes;
       for (const SampleColumn& column : columns) {
         PlotBlock(column.x, static_cast<int>(y),
                   row + std::size_t{column.sourceX} * picture.bytesPerPixel, id);
       }
     }
-    const float next = sy + step;
-    if (!(next > sy)) break;
-    sy = next;
-  }
+    return true;
+  });
 }

@@ -17,6 +17,22 @@ struct SampledPicture {
   std::uint32_t bytesPerPixel = 0;
 };
 
+// Calls visit(index, position) for the samples along one side of length pixels: each
+// position is the float sum of the steps before it, truncated to a source pixel. Ends when
+// visit returns false, when the sum reaches the length, or once a step no longer advances the
+// sum, where the plain walk would never end.
+template <typename Visit>
+void WalkSamplePositions(std::uint32_t length, float step, Visit visit) {
+  const float end = static_cast<float>(length);
+  float sum = 0.0f;
+  for (std::int64_t index = 0; sum < end; ++index) {
+    if (!visit(index, static_cast<std::uint32_t>(sum))) return;
+    const float next = sum + step;
+    if (!(next > sum)) return;
+    sum = next;
+  }
+}
+
 // Draws the samples from the lower-left block at (x0, y0); with id non-zero, stamps it under
 // each plotted pixel right after its colour. A walk stops once a step no longer advances its
 // float sum, where the plain walk would never end.

@@ -46,10 +46,11 @@ bool Append(char* out, std::size_t capacity, std::size_t& length, const char* te
   return true;
 }
 
-// The working directory, the separator and the name; false when they do not fit.
-bool BuildFullPath(const char* name, char (&path)[kFullPathCapacity]) {
-  if (!platform::GetWorkingDirectory(path, sizeof path)) return false;
-  std::size_t length = std::strlen(path);
+// The folder, the separator and the name; false when they do not fit.
+bool JoinPath(const char* folder, const char* name, char (&path)[kFullPathCapacity]) {
+  path[0] = '\0';
+  std::size_t length = 0;
+  if (!Append(path, sizeof path, length, folder)) return false;
   const char separator[2] = {platform::PathSeparator(), '\0'};
   // The root already ends in the separator.
   const bool endsInSeparator = length > 0 && path[length - 1] == separator[0];
@@ -94,29 +95,59 @@ void TextureLoader::GetExtension(const char* name, char (&extension)[kMaxExtensi
   std::memcpy(extension, dot + 1, length + 1);
 }
 
-std::int32_t TextureLoader::ClassifyPicture(const char* name, PictureInfo& info) {
-  decodable = 0;
+std::int32_t TextureLoader::KindOf(const char* name, bool& decoded) {
   char extension[kMaxExtensionLength + 1];
   GetExtension(name, extension);
-  info.kind = 0;
+  decoded = false;
   for (const PictureKindRow& row : kPictureKinds) {
     if (EqualIgnoringCase(extension, row.extension)) {
-      info.kind = row.kind;
-      decodable = row.decoded ? 1 : 0;
-      break;
+      decoded = row.decoded;
+      return row.kind;
     }
   }
+  return 0;
+}
+
+std::int32_t TextureLoader::ClassifyPicture(const char* name, PictureInfo& info) {
+  bool decoded = false;
+  info.kind = KindOf(name, decoded);
+  decodable = decoded ? 1 : 0;
   return 1;
 }
 
 std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
   ClassifyPicture(name, info);
   if (decodable != 1) return 0;
-  // A listing never yields such a name; it is refused rather than fetched from the network.
-  if (std::strstr(name, "http://") != nullptr) return 0;
+  char folder[kFullPathCapacity];
   char path[kFullPathCapacity];
-  if (!BuildFullPath(name, path)) return 0;
+  if (!platform::GetWorkingDirectory(folder, sizeof folder)) return 0;
+  if (!PathToDecode(folder, name, path)) return 0;
   return DecodePicture(path, info);
+}
+
+bool TextureLoader::PathToDecode(const char* folder, const char* name,
+                                 char (&path)[kFullPathCapacity]) const {
+  // A listing never yields such a name; it is refused rather than fetched from the network.
+  if (std::strstr(name, "http://") != nullptr) return false;
+  // Without the picture buffer no decode is ever accepted.
+  if (pixels == nullptr) return false;
+  return JoinPath(folder, name, path);
+}
+
+void TextureLoader::RecordDecode(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                                 PictureInfo& info) {
+  AdoptSize(decodedWidth, decodedHeight, info);
+  decodeCount += 1;
+}
+
+void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+                              PictureInfo& info) {
+  width = static_cast<std::int32_t>(decodedWidth);
+  height = static_cast<std::int32_t>(decodedHeight);
+  info.width = decodedWidth;
+  info.height = decodedHeight;
+  info.format = kPictureFormatRgba;
+  info.bitsPerPixel = 32;
 }
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
@@ -134,11 +165,7 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
     picture.format = kPictureFormatRgba;
     picture.bitsPerPixel = 32;
     result = CopyPixels(picture, bits.data());
-    if (result == 1) {
-      width = static_cast<std::int32_t>(decodedWidth);
-      height = static_cast<std::int32_t>(decodedHeight);
-      info = picture;
-    }
+    if (result == 1) AdoptSize(decodedWidth, decodedHeight, info);
   }
   if (bits.capacity() > kScratchKeptBytes) bits.Release();
   return result;

@@ -37,6 +37,15 @@ class TextureLoader {
   std::int32_t DecodePicture(const char* path, PictureInfo& info);
   std::int32_t CopyPixels(const PictureInfo& info, const std::uint8_t* bits);
 
+  // The kind of a name by its extension, and whether such files are decoded; touches nothing.
+  static std::int32_t KindOf(const char* name, bool& decoded);
+  // For decodes made outside the loader (thumbnail cells, which read only the rows they show):
+  // the path LoadPicture would read for name in folder; false where it would refuse the name
+  // without reading anything.
+  bool PathToDecode(const char* folder, const char* name, char (&path)[kFullPathCapacity]) const;
+  // Records such a decode as LoadPicture records its own: the size, the format and the count.
+  void RecordDecode(std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
+
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here
   std::int32_t width = 0;
@@ -47,6 +56,9 @@ class TextureLoader {
   std::int32_t decodeCount = 0;
   std::uint8_t colorKeyOn = 1;
   std::uint8_t colorKey[3] = {0, 0, 0};
+
+ private:
+  void AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
 };
 
 extern TextureLoader textureLoader;

@@ -1,6 +1,10 @@
 #include "pictures/thumbnail_grid.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
@@ -9,7 +13,8 @@
 #include "display/text.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
-#include "pictures/picture_sampling.h"
+#include "pictures/cell_samples.h"
+#include "pictures/cell_workers.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
 
@@ -64,22 +69,87 @@ void ClassifyAndDecode(const char* name) {
   textureLoader.overlayShown = 1;
 }
 
-void DrawReducedPicture(int entry, int x, int y) {
-  const PictureInfo& picture = state.currentPicture;
-  const float longer = static_cast<float>(std::max(picture.width, picture.height));
-  const float cellWidth = static_cast<float>(state.thumbnailCellWidth);
-  const float step = 1.0f / (0.5f / (longer / cellWidth));
-  const SampledPicture sampled{textureLoader.pixels, picture.width, picture.height,
-                               picture.bitsPerPixel / 8};
-  DrawSampledPicture(sampled, step, x, y, kThumbnailIdBase + entry);
+// Cells are decoded by the workers into a cache of at most this many bytes.
+constexpr std::size_t kCellCacheBytes = std::size_t{64} << 20;
+
+CellWorkers& Workers() {
+  static CellWorkers workers(kCellCacheBytes);
+  return workers;
 }
 
-void DrawCell(int entry, int x, int y) {
+// What the last prefetch was for: a change of folder or cell size makes it useless.
+struct PrefetchContext {
+  bool active = false;
+  int cellWidth = 0;
+  std::string folder;
+};
+PrefetchContext prefetchContext;
+
+// True when the browsed folder can be made current: a folder that cannot decodes nothing,
+// rather than a file of the same name elsewhere.
+bool BrowsedFolderEnterable() {
+  const bool entered = platform::SetWorkingDirectory(state.currentFolder);
+  platform::SetWorkingDirectory(state.startDirectory);
+  return entered;
+}
+
+// The job that decodes entry k's cell from the browsed folder; none where a decode would be
+// refused without reading the file (not a picture name, a path that does not fit, nothing
+// there, or not a plain file).
+std::optional<CellJob> CellJobFor(int k, bool folderEnterable) {
+  bool decoded = false;
+  TextureLoader::KindOf(EntryName(k), decoded);
+  if (!decoded || !folderEnterable) return std::nullopt;
+  char path[kFullPathCapacity];
+  if (!textureLoader.PathToDecode(state.currentFolder, EntryName(k), path)) return std::nullopt;
+  platform::FileIdentity identity;
+  if (!platform::GetFileIdentity(path, identity) || !identity.regular) return std::nullopt;
+  return CellJob{{identity, state.thumbnailCellWidth}, path};
+}
+
+void AddJobs(int first, int last, bool folderEnterable, std::vector<CellJob>& jobs) {
+  for (int k = first; k <= last; ++k) {
+    if (std::optional<CellJob> job = CellJobFor(k, folderEnterable)) jobs.push_back(*job);
+  }
+}
+
+// The next page, then the previous one, as the paging keys would move to them.
+void PrefetchAround(int pageSize, bool folderEnterable) {
+  if (pageSize <= 0 || entryTable.count <= 0) return;
+  const int count = entryTable.count;
+  const int next = std::min(state.firstThumbnail + pageSize, count);
+  const int previous = std::max(state.firstThumbnail - pageSize, 1);
+  std::vector<CellJob> jobs;
+  AddJobs(next, std::min(next + pageSize - 1, count), folderEnterable, jobs);
+  AddJobs(previous, std::min(previous + pageSize - 1, count), folderEnterable, jobs);
+  Workers().Prefetch(jobs);
+  prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
+}
+
+// The shared steps for a grid cell, with the decode made by a worker: the same flags, sizes
+// and count as a decode of the whole file, and the samples to draw when it was accepted.
+std::shared_ptr<const CellSamples> ClassifyAndSample(const char* name,
+                                                     const std::optional<CellJob>& job) {
+  textureLoader.ClassifyPicture(name, state.currentPicture);
+  state.pictureLoaded = 0;
+  if (textureLoader.decodable != 1) return nullptr;
+  std::shared_ptr<const CellSamples> samples;
+  if (job) samples = Workers().Wait(*job);
+  if (samples && samples->decoded) {
+    textureLoader.RecordDecode(samples->width, samples->height, state.currentPicture);
+    state.pictureLoaded = 1;
+  }
+  textureLoader.panGain = 3;
+  textureLoader.overlayShown = 1;
+  return samples;
+}
+
+void DrawCell(int entry, int x, int y, const std::optional<CellJob>& job) {
   const int cellWidth = state.thumbnailCellWidth;
   const int cellHeight = state.thumbnailCellHeight;
   const char* name = EntryName(entry);
-  ClassifyAndDecode(name);
-  if (state.pictureLoaded == 1) DrawReducedPicture(entry, x, y);
+  const std::shared_ptr<const CellSamples> samples = ClassifyAndSample(name, job);
+  if (state.pictureLoaded == 1) DrawCellSamples(*samples, x, y, kThumbnailIdBase + entry);
   // The frame covers the picture's first sample column and row.
   DrawRectOutline(x, y, x + cellWidth + 1, y + cellHeight + 1, 255, 255, 255);
   DrawRectOutline(x + 1, y + 1, x + cellWidth, y + cellHeight, 255, 255, 255);
@@ -106,6 +176,15 @@ void DrawThumbnailGrid() {
   RelistFolder();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
+  // Every cell's job is handed out first, so that the workers decode while cells are drawn.
+  const bool folderEnterable = BrowsedFolderEnterable();
+  std::vector<std::optional<CellJob>> cellJobs;
+  std::vector<CellJob> pageJobs;
+  for (int entry = state.firstThumbnail; entry <= last; ++entry) {
+    cellJobs.push_back(CellJobFor(entry, folderEnterable));
+    if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
+  }
+  Workers().BeginPage(pageJobs);
   int column = 0;
   int row = 0;
   for (int entry = state.firstThumbnail; entry <= last; ++entry) {
@@ -118,10 +197,30 @@ void DrawThumbnailGrid() {
       column = 0;
       if (row < page.rows - 1) row += 1;
     }
-    DrawCell(entry, x, y);
+    DrawCell(entry, x, y, cellJobs[static_cast<std::size_t>(entry - state.firstThumbnail)]);
   }
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
+  PrefetchAround(page.Size(), folderEnterable);
+}
+
+void KeepPrefetchCurrent() {
+  if (!prefetchContext.active) return;
+  if (prefetchContext.cellWidth == state.thumbnailCellWidth &&
+      prefetchContext.folder == state.currentFolder) {
+    return;
+  }
+  Workers().CancelAll();
+  prefetchContext.active = false;
+}
+
+void StopThumbnailWork() {
+  Workers().Stop();
+  prefetchContext.active = false;
+}
+
+CellWorkers& ThumbnailWorkers() {
+  return Workers();
 }
 
 void NextThumbnailPage() {

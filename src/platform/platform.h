@@ -119,6 +119,21 @@ enum class FileReadResult {
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes);
 
+// What identifies one version of a file: the same values mean the same bytes, as far as
+// the file system tells. Looked up through links, as opening the file would.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;  // inode number, or the Windows file index
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
+  std::int64_t changedNs = 0;   // last change of the file's data or attributes
+  bool regular = false;         // a plain file on a disk, the only kind ever read
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// False when the path names nothing that can be looked at.
+bool GetFileIdentity(const char* path, FileIdentity& identity);
+
 // ---- Picture decoding ----
 
 // Memory that decoded pixels are written into. It is grown when a picture needs more and is
@@ -145,6 +160,26 @@ class PixelStore {
 // large, or is corrupt or cut short.
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height);
+
+// Receives the rows a row-sampled decode delivers. Called on the decoding thread.
+class PictureRowSink {
+ public:
+  virtual ~PictureRowSink() = default;
+  // Once the picture's size is known: the rows wanted into rows, counted from the bottom row,
+  // ascending, each below height.
+  virtual void WantRows(std::uint32_t width, std::uint32_t height,
+                        std::vector<std::uint32_t>& rows) = 0;
+  // One wanted row: width pixels of 4 bytes, red, green, blue and a fourth byte.
+  virtual void TakeRow(std::uint32_t row, const std::uint8_t* rgba) = 0;
+  // Polled while decoding; true ends the decode at once, as a failure.
+  virtual bool Cancelled() const = 0;
+};
+
+// Decodes only what the sink's rows need, where the format allows (JPEG rows between them are
+// skipped), and hands each wanted row over. Accepts and refuses exactly the files that
+// DecodePictureFile does, and a wanted row holds the same bytes as in its full decode. Keeps
+// no picture-sized memory once it returns.
+bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink);
 
 // ---- Message boxes ----
 

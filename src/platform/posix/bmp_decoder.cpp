@@ -72,22 +72,32 @@ bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
   return std::uint64_t{header.pixelOffset} + stride * std::uint64_t(header.height) <= size;
 }
 
+// The picture's rows, top row first as stb_image gives them whatever the file's own order,
+// once the headers promise a picture of at most maxPixels pixels, all of whose rows are in
+// the file; null when the file is refused.
+std::unique_ptr<stbi_uc, StbFree> LoadTopDown(const std::uint8_t* data, std::size_t size,
+                                              std::uint64_t maxPixels, int& columns, int& rows) {
+  if (size > static_cast<std::size_t>(INT_MAX)) return nullptr;
+  BmpHeader header;
+  if (!ReadHeader(data, size, header)) return nullptr;
+  if (header.width <= 0 || header.height <= 0) return nullptr;
+  if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return nullptr;
+  if (!PixelRowsFit(header, size)) return nullptr;
+  int channels = 0;
+  std::unique_ptr<stbi_uc, StbFree> topDown(
+      stbi_load_from_memory(data, static_cast<int>(size), &columns, &rows, &channels, 4));
+  if (!topDown || columns != header.width || rows != header.height) return nullptr;
+  return topDown;
+}
+
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
-  if (size > static_cast<std::size_t>(INT_MAX)) return false;
-  BmpHeader header;
-  if (!ReadHeader(data, size, header)) return false;
-  if (header.width <= 0 || header.height <= 0) return false;
-  if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return false;
-  if (!PixelRowsFit(header, size)) return false;
   int columns = 0;
   int rows = 0;
-  int channels = 0;
-  const std::unique_ptr<stbi_uc, StbFree> topDown(
-      stbi_load_from_memory(data, static_cast<int>(size), &columns, &rows, &channels, 4));
-  if (!topDown || columns != header.width || rows != header.height) return false;
+  const auto topDown = LoadTopDown(data, size, maxPixels, columns, rows);
+  if (!topDown) return false;
   const std::size_t stride = static_cast<std::size_t>(columns) * 4;
   std::uint8_t* bottomUp = rgba.Reserve(stride * static_cast<std::size_t>(rows));
   for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
@@ -96,6 +106,25 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixe
   width = static_cast<std::uint32_t>(columns);
   height = static_cast<std::uint32_t>(rows);
   return true;
+}
+
+// BMP rows cost little to decode: the whole picture is decoded, the wanted rows handed over
+// and the picture freed.
+bool DecodeBmpRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+                   PictureRowSink& sink) {
+  if (sink.Cancelled()) return false;
+  int columns = 0;
+  int rows = 0;
+  const auto topDown = LoadTopDown(data, size, maxPixels, columns, rows);
+  if (!topDown) return false;
+  const auto height = static_cast<std::uint32_t>(rows);
+  std::vector<std::uint32_t> wanted;
+  sink.WantRows(static_cast<std::uint32_t>(columns), height, wanted);
+  const std::size_t stride = static_cast<std::size_t>(columns) * 4;
+  for (const std::uint32_t row : wanted) {
+    if (row < height) sink.TakeRow(row, topDown.get() + (height - 1 - row) * stride);
+  }
+  return !sink.Cancelled();
 }
 
 }  // namespace platform::posix

@@ -67,6 +67,19 @@ void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) 
   closedir(folder);
 }
 
+bool GetFileIdentity(const char* path, FileIdentity& identity) {
+  struct stat info {};
+  if (stat(path, &info) != 0) return false;
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.file = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modifiedNs = std::int64_t{info.st_mtim.tv_sec} * kNsPerSecond + info.st_mtim.tv_nsec;
+  identity.changedNs = std::int64_t{info.st_ctim.tv_sec} * kNsPerSecond + info.st_ctim.tv_nsec;
+  identity.regular = S_ISREG(info.st_mode);
+  return true;
+}
+
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes) {
   bytes.clear();

@@ -1,8 +1,11 @@
 // jpeg_decoder.cpp — JPEG files through libjpeg-turbo's libjpeg interface.
 //
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to
-// DecodeJpeg. Only C objects live between the setjmp and the jumps, so no destructor is
-// skipped; the output vector belongs to the caller.
+// Decode. Only C objects and references live between the setjmp and the jumps, so no
+// destructor is skipped; every buffer a decode writes belongs to its caller. A row-sampled
+// decode skips the scanlines between the wanted ones (their entropy data is still read, so a
+// file cut short fails as its full decode does) and may be cancelled between rows, or
+// between the scans a progressive file is read in.
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 
@@ -18,7 +21,7 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr standard;
   std::jmp_buf jump;
-  int dataMissing;
+  const PictureRowSink* sink;  // asked whether to stop, or null
 };
 
 ErrorManager& ErrorsOf(j_common_ptr info) {
@@ -34,36 +37,36 @@ ErrorManager& ErrorsOf(j_common_ptr info) {
 void StopWhereDataIsMissing(j_common_ptr info, int level) {
   if (level >= 0) return;  // trace messages
   const int code = info->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) {
-    ErrorsOf(info).dataMissing = 1;
-    std::longjmp(ErrorsOf(info).jump, 1);
-  }
+  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) std::longjmp(ErrorsOf(info).jump, 1);
 }
 
-// The scanlines, stored from the last row of the buffer upwards so that row 0 is the bottom.
-void ReadRowsBottomUp(jpeg_decompress_struct& info, std::uint8_t* rgba) {
-  const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
-  while (info.output_scanline < info.output_height) {
-    const std::size_t row = info.output_height - 1 - info.output_scanline;
-    JSAMPROW target = rgba + row * stride;
-    if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
-  }
+// Called by libjpeg between rows and while it reads a progressive file's scans.
+void StopWhenCancelled(j_common_ptr info) {
+  const PictureRowSink* sink = ErrorsOf(info).sink;
+  if (sink != nullptr && sink->Cancelled()) std::longjmp(ErrorsOf(info).jump, 1);
 }
 
-}  // namespace
-
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
+// Reads the header, refuses a picture of no or too many pixels, starts decompressing to
+// RGBA and lets readRows read the scanlines; true when all of them were read and the file
+// ended well. readRows runs inside the error handling: it may own nothing with a destructor.
+template <typename ReadRows>
+bool Decode(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+            const PictureRowSink* sink, std::uint32_t& width, std::uint32_t& height,
+            ReadRows readRows) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = StopWhenCancelled;
   info.err = jpeg_std_error(&errors.standard);
   errors.standard.error_exit = JumpOnError;
   errors.standard.emit_message = StopWhereDataIsMissing;
+  errors.sink = sink;
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  if (sink != nullptr) info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
@@ -81,13 +84,68 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
     jpeg_destroy_decompress(&info);
     return false;
   }
-  ReadRowsBottomUp(info, rgba.Reserve(static_cast<std::size_t>(pixels) * 4));
+  readRows(info);
   const bool complete = info.output_scanline == info.output_height;
   if (complete) jpeg_finish_decompress(&info);
   width = info.image_width;
   height = info.image_height;
   jpeg_destroy_decompress(&info);
   return complete;
+}
+
+// The scanlines, stored from the last row of the buffer upwards so that row 0 is the bottom.
+void ReadRowsBottomUp(jpeg_decompress_struct& info, std::uint8_t* rgba) {
+  const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+  while (info.output_scanline < info.output_height) {
+    const std::size_t row = info.output_height - 1 - info.output_scanline;
+    JSAMPROW target = rgba + row * stride;
+    if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+  }
+}
+
+// Reads scanline (counted from the top) into line, skipping the ones before it.
+bool ReadScanline(jpeg_decompress_struct& info, JDIMENSION scanline, std::uint8_t* line) {
+  if (scanline > info.output_scanline) {
+    jpeg_skip_scanlines(&info, scanline - info.output_scanline);
+    if (info.output_scanline != scanline) return false;
+  }
+  JSAMPROW target = line;
+  return jpeg_read_scanlines(&info, &target, 1) == 1;
+}
+
+// The wanted rows (counted from the bottom, ascending) read top first into line and handed to
+// the sink; then the last scanline, so that the whole file is read as in a full decode.
+void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_t>& rows,
+                    PictureRowSink& sink, std::uint8_t* line) {
+  const JDIMENSION last = info.output_height - 1;
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (*row > last || last - *row < info.output_scanline) continue;  // out of order
+    if (!ReadScanline(info, last - *row, line)) return;
+    sink.TakeRow(*row, line);
+  }
+  if (info.output_scanline <= last) ReadScanline(info, last, line);
+}
+
+}  // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
+  return Decode(data, size, maxPixels, nullptr, width, height, [&](jpeg_decompress_struct& info) {
+    const std::size_t bytes = std::size_t{info.output_width} * info.output_height * 4;
+    ReadRowsBottomUp(info, rgba.Reserve(bytes));
+  });
+}
+
+bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+                    PictureRowSink& sink) {
+  PixelStore line;
+  std::vector<std::uint32_t> rows;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  return Decode(data, size, maxPixels, &sink, width, height, [&](jpeg_decompress_struct& info) {
+    sink.WantRows(info.output_width, info.output_height, rows);
+    ReadWantedRows(info, rows, sink, line.Reserve(std::size_t{info.output_width} * 4));
+  });
 }
 
 }  // namespace platform::posix

@@ -22,6 +22,14 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<st
   return true;
 }
 
+enum class PictureFormat { unknown, jpeg, bmp };
+
+PictureFormat FormatOf(const std::vector<std::uint8_t>& bytes) {
+  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return PictureFormat::jpeg;
+  if (StartsWith(bytes, {'B', 'M'})) return PictureFormat::bmp;
+  return PictureFormat::unknown;
+}
+
 }  // namespace
 
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
@@ -30,13 +38,32 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   std::vector<std::uint8_t> file;
   if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
   bool decoded = false;
-  if (StartsWith(file, {0xFF, 0xD8, 0xFF})) {
-    decoded = posix::DecodeJpeg(file.data(), file.size(), maxPixels, rgba, width, height);
-  } else if (StartsWith(file, {'B', 'M'})) {
-    decoded = posix::DecodeBmp(file.data(), file.size(), maxPixels, rgba, width, height);
+  switch (FormatOf(file)) {
+    case PictureFormat::jpeg:
+      decoded = posix::DecodeJpeg(file.data(), file.size(), maxPixels, rgba, width, height);
+      break;
+    case PictureFormat::bmp:
+      decoded = posix::DecodeBmp(file.data(), file.size(), maxPixels, rgba, width, height);
+      break;
+    case PictureFormat::unknown:
+      break;
   }
   if (!decoded) width = height = 0;
   return decoded;
+}
+
+bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
+  std::vector<std::uint8_t> file;
+  if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
+  switch (FormatOf(file)) {
+    case PictureFormat::jpeg:
+      return posix::DecodeJpegRows(file.data(), file.size(), maxPixels, sink);
+    case PictureFormat::bmp:
+      return posix::DecodeBmpRows(file.data(), file.size(), maxPixels, sink);
+    case PictureFormat::unknown:
+      break;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -55,6 +55,31 @@ void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) 
   FindClose(search);
 }
 
+bool GetFileIdentity(const char* path, FileIdentity& identity) {
+  identity = {};
+  win32files::FileHandle file;
+  const FileReadResult opened = win32files::OpenRegularFile(path, file);
+  if (opened == FileReadResult::notRegular) return true;  // there, but never read
+  if (opened != FileReadResult::ok) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  FILE_BASIC_INFO times{};
+  if (GetFileInformationByHandle(file.get(), &information) == 0 ||
+      GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof times) == 0) {
+    return false;
+  }
+  constexpr std::int64_t kNsPerTick = 100;  // file times count 100 ns ticks
+  const auto join = [](DWORD high, DWORD low) {
+    return (std::uint64_t{high} << 32) | std::uint64_t{low};
+  };
+  identity.device = information.dwVolumeSerialNumber;
+  identity.file = join(information.nFileIndexHigh, information.nFileIndexLow);
+  identity.size = join(information.nFileSizeHigh, information.nFileSizeLow);
+  identity.modifiedNs = times.LastWriteTime.QuadPart * kNsPerTick;
+  identity.changedNs = times.ChangeTime.QuadPart * kNsPerTick;
+  identity.regular = true;
+  return true;
+}
+
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes) {
   bytes.clear();

@@ -23,9 +23,10 @@ namespace {
 
 constexpr int kHimetricPerInch = 2540;  // HIMETRIC units are 0.01 mm
 
-// COM once per process, on the one thread that decodes.
+// COM once on each thread that decodes: the main thread and the thumbnail workers, each in
+// an apartment of its own, so that their decodes run side by side.
 void EnsureComInitialised() {
-  static const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  thread_local const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   (void)initialised;
 }
 
@@ -165,6 +166,23 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   width = static_cast<std::uint32_t>(pixelWidth);
   height = static_cast<std::uint32_t>(pixelHeight);
   return true;
+}
+
+// The platform's loader decodes whole pictures only: the wanted rows are taken from a full
+// decode into memory of this call's own, given back before it returns.
+bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
+  if (sink.Cancelled()) return false;
+  PixelStore rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (!DecodePictureFile(path, maxPixels, rgba, width, height)) return false;
+  std::vector<std::uint32_t> rows;
+  sink.WantRows(width, height, rows);
+  const std::size_t stride = std::size_t{width} * 4;
+  for (const std::uint32_t row : rows) {
+    if (row < height) sink.TakeRow(row, rgba.data() + row * stride);
+  }
+  return !sink.Cancelled();
 }
 
 }  // namespace platform

@@ -1,0 +1,55 @@
+#include "pictures/cell_cache.h"
+
+#include <functional>
+
+namespace {
+
+// What an entry costs beyond its samples: the list node, the index node and the key.
+constexpr std::size_t kEntryOverhead = 2 * sizeof(CellKey) + 64;
+
+std::size_t Cost(const CellSamples& samples) {
+  return samples.Bytes() + kEntryOverhead;
+}
+
+}  // namespace
+
+std::size_t CellKeyHash::operator()(const CellKey& key) const {
+  std::size_t hash = std::hash<int>{}(key.cellWidth);
+  const auto mix = [&hash](auto value) {
+    hash ^= std::hash<decltype(value)>{}(value) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+  };
+  mix(key.file.device);
+  mix(key.file.file);
+  mix(key.file.size);
+  mix(key.file.modifiedNs);
+  mix(key.file.changedNs);
+  return hash;
+}
+
+std::shared_ptr<const CellSamples> CellCache::Find(const CellKey& key) {
+  const auto found = index_.find(key);
+  if (found == index_.end()) return nullptr;
+  order_.splice(order_.begin(), order_, found->second);
+  return found->second->second;
+}
+
+void CellCache::Insert(const CellKey& key, std::shared_ptr<const CellSamples> samples) {
+  if (const auto old = index_.find(key); old != index_.end()) Drop(old->second);
+  bytes_ += Cost(*samples);
+  order_.emplace_front(key, std::move(samples));
+  index_.emplace(key, order_.begin());
+  // The newest cell stays even when it alone is over the limit: it is about to be drawn.
+  while (bytes_ > byteLimit_ && order_.size() > 1) Drop(std::prev(order_.end()));
+}
+
+void CellCache::Clear() {
+  index_.clear();
+  order_.clear();
+  bytes_ = 0;
+}
+
+void CellCache::Drop(std::list<Entry>::iterator entry) {
+  bytes_ -= Cost(*entry->second);
+  index_.erase(entry->first);
+  order_.erase(entry);
+}

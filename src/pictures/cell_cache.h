@@ -1,0 +1,48 @@
+// cell_cache.h — the thumbnail cells decoded so far, kept in memory while the program runs.
+//
+// A cell is keyed by its file's identity (device, file number, size, modification and change
+// times) and the cell size, so a file that changed in any way is decoded afresh; refused
+// files are remembered the same way. The cache holds at most its byte limit, dropping the
+// least recently used cells first. Not synchronised: its owner locks around it.
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "pictures/cell_samples.h"
+#include "platform/platform.h"
+
+struct CellKey {
+  platform::FileIdentity file;
+  int cellWidth = 0;
+  bool operator==(const CellKey&) const = default;
+};
+
+struct CellKeyHash {
+  std::size_t operator()(const CellKey& key) const;
+};
+
+class CellCache {
+ public:
+  explicit CellCache(std::size_t byteLimit) : byteLimit_(byteLimit) {}
+
+  // The cell's samples, now the most recently used; null when not kept.
+  std::shared_ptr<const CellSamples> Find(const CellKey& key);
+  bool Contains(const CellKey& key) const { return index_.contains(key); }
+  // Keeps the samples as the most recently used, dropping old cells beyond the limit.
+  void Insert(const CellKey& key, std::shared_ptr<const CellSamples> samples);
+  void Clear();
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  using Entry = std::pair<CellKey, std::shared_ptr<const CellSamples>>;
+  void Drop(std::list<Entry>::iterator entry);
+
+  std::size_t byteLimit_;
+  std::size_t bytes_ = 0;
+  std::list<Entry> order_;  // the most recently used first
+  std::unordered_map<CellKey, std::list<Entry>::iterator, CellKeyHash> index_;
+};

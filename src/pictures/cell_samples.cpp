@@ -1,0 +1,80 @@
+#include "pictures/cell_samples.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pictures/picture_sampling.h"
+#include "pictures/texture_loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Takes the wanted rows of a decode and keeps the sampled columns of each.
+class CellSampler final : public platform::PictureRowSink {
+ public:
+  CellSampler(int cellWidth, const std::atomic<bool>& cancel, CellSamples& samples)
+      : cellWidth_(cellWidth), cancel_(cancel), samples_(samples) {}
+
+  void WantRows(std::uint32_t width, std::uint32_t height,
+                std::vector<std::uint32_t>& rows) override {
+    const float step = ReducedPictureStep(width, height, cellWidth_);
+    const auto keep = [](std::vector<std::uint32_t>& into) {
+      return [&into](std::int64_t, std::uint32_t position) {
+        into.push_back(position);
+        return true;
+      };
+    };
+    WalkSamplePositions(width, step, keep(sourceColumns_));
+    WalkSamplePositions(height, step, keep(sourceRows_));
+    samples_.width = width;
+    samples_.height = height;
+    samples_.columns = static_cast<std::uint32_t>(sourceColumns_.size());
+    samples_.rows = static_cast<std::uint32_t>(sourceRows_.size());
+    samples_.rgb.assign(sourceColumns_.size() * sourceRows_.size() * 3, 0);
+    // The walk never goes back, so its rows are ascending; a small picture repeats some.
+    rows.assign(sourceRows_.begin(), sourceRows_.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  }
+
+  void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
+    const auto [first, last] = std::equal_range(sourceRows_.begin(), sourceRows_.end(), row);
+    for (auto sampleRow = first; sampleRow != last; ++sampleRow) {
+      const std::size_t ty = static_cast<std::size_t>(sampleRow - sourceRows_.begin());
+      std::uint8_t* out = samples_.rgb.data() + ty * sourceColumns_.size() * 3;
+      for (const std::uint32_t x : sourceColumns_) {
+        std::memcpy(out, rgba + std::size_t{x} * 4, 3);
+        out += 3;
+      }
+    }
+  }
+
+  bool Cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
+
+ private:
+  int cellWidth_;
+  const std::atomic<bool>& cancel_;
+  CellSamples& samples_;
+  std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
+  std::vector<std::uint32_t> sourceRows_;     // the source row of each sample row
+};
+
+}  // namespace
+
+float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidth) {
+  const float longer = static_cast<float>(std::max(width, height));
+  return 1.0f / (0.5f / (longer / static_cast<float>(cellWidth)));
+}
+
+CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel) {
+  CellSamples samples;
+  CellSampler sampler(cellWidth, cancel, samples);
+  if (!platform::DecodePictureRows(path, kMaxPicturePixels, sampler)) return {};
+  samples.decoded = true;
+  return samples;
+}
+
+void DrawCellSamples(const CellSamples& samples, int x, int y, ElementId id) {
+  // A step of 1 walks the samples one by one: the same blocks as the walk over the picture.
+  const SampledPicture sampled{samples.rgb.data(), samples.columns, samples.rows, 3};
+  DrawSampledPicture(sampled, 1.0f, x, y, id);
+}

@@ -1,0 +1,134 @@
+#include "pictures/cell_workers.h"
+
+#include <algorithm>
+
+namespace {
+
+// One thread a core, at least two, so that a page decodes on all of them.
+unsigned WorkerCount() {
+  return std::max(2u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void CellWorkers::BeginPage(const std::vector<CellJob>& jobs) {
+  {
+    const std::lock_guard lock(mutex_);
+    StartThreads();
+    queue_.clear();
+    for (const auto& worker : workers_) {
+      if (!worker->decoding) continue;
+      const bool wanted = std::any_of(jobs.begin(), jobs.end(), [&](const CellJob& job) {
+        return job.key == worker->decoding;
+      });
+      if (!wanted) worker->cancel = true;
+    }
+    for (const CellJob& job : jobs) {
+      // Finding a cell also makes it the most recently used: the page's cells go last.
+      if (cache_.Find(job.key) || Decoding(job.key) || Queued(job.key)) continue;
+      queue_.push_back(job);
+    }
+  }
+  jobQueued_.notify_all();
+}
+
+std::shared_ptr<const CellSamples> CellWorkers::Wait(const CellJob& job) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (auto samples = cache_.Find(job.key)) return samples;
+    if (stopping_ || workers_.empty()) return nullptr;
+    // Cancelled or dropped from the cache since the page began: asked for again, first.
+    if (!Decoding(job.key) && !Queued(job.key)) {
+      queue_.push_front(job);
+      jobQueued_.notify_one();
+    }
+    jobDone_.wait(lock);
+  }
+}
+
+void CellWorkers::Prefetch(const std::vector<CellJob>& jobs) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (workers_.empty()) return;
+    for (const CellJob& job : jobs) {
+      if (cache_.Contains(job.key) || Decoding(job.key) || Queued(job.key)) continue;
+      queue_.push_back(job);
+    }
+  }
+  jobQueued_.notify_all();
+}
+
+void CellWorkers::CancelAll() {
+  const std::lock_guard lock(mutex_);
+  queue_.clear();
+  for (const auto& worker : workers_) worker->cancel = true;
+}
+
+void CellWorkers::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (workers_.empty()) return;
+    stopping_ = true;
+    queue_.clear();
+    for (const auto& worker : workers_) worker->cancel = true;
+  }
+  jobQueued_.notify_all();
+  jobDone_.notify_all();
+  for (const auto& worker : workers_) worker->thread.join();
+  const std::lock_guard lock(mutex_);
+  workers_.clear();
+  stopping_ = false;
+}
+
+std::uint64_t CellWorkers::DecodesFinished() {
+  const std::lock_guard lock(mutex_);
+  return decodesFinished_;
+}
+
+void CellWorkers::ClearCache() {
+  const std::lock_guard lock(mutex_);
+  cache_.Clear();
+}
+
+void CellWorkers::StartThreads() {
+  if (!workers_.empty()) return;
+  const unsigned count = WorkerCount();
+  for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
+  for (const auto& worker : workers_) {
+    worker->thread = std::thread([this, &worker = *worker] { Run(worker); });
+  }
+}
+
+void CellWorkers::Run(Worker& worker) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    const CellJob job = std::move(queue_.front());
+    queue_.pop_front();
+    if (cache_.Contains(job.key) || Decoding(job.key)) continue;
+    worker.decoding = job.key;
+    worker.cancel = false;
+    lock.unlock();
+    auto samples = std::make_shared<const CellSamples>(
+        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel));
+    lock.lock();
+    worker.decoding.reset();
+    // A cancelled decode says nothing about the file: it is not remembered.
+    if (!worker.cancel) {
+      cache_.Insert(job.key, std::move(samples));
+      decodesFinished_ += 1;
+    }
+    jobDone_.notify_all();
+  }
+}
+
+bool CellWorkers::Decoding(const CellKey& key) const {
+  return std::any_of(workers_.begin(), workers_.end(),
+                     [&](const auto& worker) { return worker->decoding == key; });
+}
+
+bool CellWorkers::Queued(const CellKey& key) const {
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [&](const CellJob& job) { return job.key == key; });
+}

@@ -1,0 +1,78 @@
+// cell_workers.h — the threads that decode thumbnail cells, and the cache they fill.
+//
+// Ownership: the main thread asks (BeginPage, Wait, Prefetch, CancelAll, Stop) and draws;
+// the workers only decode files into CellSamples and put them into the cache, which, like
+// the queue, is shared under one mutex. Workers never touch the launcher's records or the
+// working directory: a job names its file by a full path.
+//
+// A page's jobs go first, in page order, so that the main thread can draw each cell as soon
+// as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
+// dropped, and a decode that is running for one is cancelled, as soon as a page asks for
+// something else or CancelAll is called.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pictures/cell_cache.h"
+#include "pictures/cell_samples.h"
+
+struct CellJob {
+  CellKey key;
+  std::string path;
+};
+
+class CellWorkers {
+ public:
+  explicit CellWorkers(std::size_t cacheBytes) : cache_(cacheBytes) {}
+  ~CellWorkers() { Stop(); }
+  CellWorkers(const CellWorkers&) = delete;
+  CellWorkers& operator=(const CellWorkers&) = delete;
+
+  // Starts a page: its jobs are decoded first, in this order, unless cached or already being
+  // decoded; queued prefetch jobs are dropped and running decodes of other cells cancelled.
+  void BeginPage(const std::vector<CellJob>& jobs);
+  // The samples of a job of the page, once a worker has them; null only while stopping.
+  std::shared_ptr<const CellSamples> Wait(const CellJob& job);
+  // Queues jobs for idle workers, after anything queued, unless cached or already queued.
+  void Prefetch(const std::vector<CellJob>& jobs);
+  // Drops every queued job and cancels every running decode.
+  void CancelAll();
+  // Cancels everything and ends the threads; the next page starts them again.
+  void Stop();
+
+  // How many decodes have finished (cells not taken from the cache), and the cache itself,
+  // for tests and benchmarks.
+  std::uint64_t DecodesFinished();
+  void ClearCache();
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::optional<CellKey> decoding;  // under mutex_
+    std::atomic<bool> cancel{false};
+  };
+
+  void StartThreads();
+  void Run(Worker& worker);
+  bool Decoding(const CellKey& key) const;
+  bool Queued(const CellKey& key) const;
+
+  std::mutex mutex_;
+  std::condition_variable jobQueued_;
+  std::condition_variable jobDone_;
+  std::deque<CellJob> queue_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  CellCache cache_;
+  bool stopping_ = false;
+  std::uint64_t decodesFinished_ = 0;
+};
