@@ -5,7 +5,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
 add_library(tundralux_fuzz_entries OBJECT ${fuzz_entry_sources}
-  ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp ${CMAKE_SOURCE_DIR}/tests/unit/cell_reference.cpp)
 target_include_directories(tundralux_fuzz_entries PUBLIC src fuzz tests/unit)
 
 foreach(target IN ITEMS picture_jpeg picture_bmp asset_bitmap picture_name text_drawing)

@@ -1,9 +1,11 @@
 // picture_entry.cpp — picture files through the launcher's own path: the grid lists the
 // folder and decodes the file for its cell, a thumbnail click decodes it again, and the
-// viewer samples it at the largest and smallest zoom steps.
+// viewer samples it at the largest and smallest zoom steps. The cell's row-sampled decode
+// must agree with the full decode: the same files accepted, the same samples.
 #include <string>
 
 #include "browse/entry_table.h"
+#include "cell_reference.h"
 #include "fuzz_entries.h"
 #include "fuzz_scene.h"
 #include "launcher/launcher_state.h"
@@ -45,11 +47,25 @@ void CheckBmpBackedByFile(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+constexpr int kCellWidths[] = {140, 200};
+
+void CheckCellsAgreeWithFullDecode(const std::filesystem::path& file) {
+  for (const int cellWidth : kCellWidths) {
+    const CellSamples sampled = CellFromSampledRows(file.string().c_str(), cellWidth);
+    const CellSamples full = CellFromFullDecode(file.string().c_str(), cellWidth);
+    if (sampled.decoded != full.decoded) {
+      Breach("the row-sampled decode and the full decode disagree on accepting the file");
+    }
+    if (sampled != full) Breach("a cell's samples differ from the full decode's");
+  }
+}
+
 void RunPictureFile(const std::uint8_t* data, std::size_t size, const char* name) {
   const KeptWorkingDirectory kept;
   const std::string folderName = std::string("grid-") + name;
   const std::filesystem::path folder = ScratchFolder(folderName.c_str());
   WriteInput(folder / name, data, size);
+  CheckCellsAgreeWithFullDecode(folder / name);
 
   scripted::Reset();
   ResetLauncherState();

@@ -25,6 +25,7 @@ struct CellSamples {
 
   // Memory the samples hold, for the cache's bound.
   std::size_t Bytes() const { return sizeof *this + rgb.capacity(); }
+  bool operator==(const CellSamples&) const = default;
 };
 
 // The walk's step for a width × height picture in a cell cellWidth pixels wide.

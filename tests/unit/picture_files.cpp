@@ -6,9 +6,12 @@
 #include <stb_image_write.h>
 #else
 #include <turbojpeg.h>
+// After turbojpeg.h, which declares what jpeglib.h needs (FILE, size_t).
+#include <jpeglib.h>
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -91,6 +94,36 @@ void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int
   WriteBytes(path, out);
 }
 
+void WriteBmpWithMasks(const std::filesystem::path& path, const TestPicture& picture) {
+  const std::uint32_t stride = static_cast<std::uint32_t>(picture.width) * 4;
+  const std::uint32_t offset = 14 + 40 + 12;  // the three masks follow the header
+  std::vector<std::uint8_t> out{'B', 'M'};
+  Put32(out, offset + stride * picture.height);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(picture.width));
+  Put32(out, static_cast<std::uint32_t>(picture.height));
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 3);  // BI_BITFIELDS
+  Put32(out, stride * picture.height);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0x000000FF);  // red
+  Put32(out, 0x0000FF00);  // green
+  Put32(out, 0x00FF0000);  // blue
+  for (int stored = 0; stored < picture.height; ++stored) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb colour = picture.At(x, picture.height - 1 - stored);
+      out.insert(out.end(), {colour.r, colour.g, colour.b, 0});
+    }
+  }
+  WriteBytes(path, out);
+}
+
 namespace {
 
 // The picture's samples row after row: one grey byte (its green) or red, green and blue.
@@ -127,18 +160,69 @@ std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) 
   return bytes;
 }
 #else
+namespace {
+
+// libjpeg's own compressor, for what TurboJPEG's cannot write: restart intervals.
+std::vector<std::uint8_t> EncodeWithRestarts(const TestPicture& picture) {
+  const std::vector<std::uint8_t> source = PackedSamples(picture, false);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &jpeg, &size);
+  info.image_width = static_cast<JDIMENSION>(picture.width);
+  info.image_height = static_cast<JDIMENSION>(picture.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  info.restart_in_rows = 2;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPLE*>(source.data() + std::size_t{info.next_scanline} * 3 *
+                                                         static_cast<std::size_t>(picture.width));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
+  std::free(jpeg);
+  return bytes;
+}
+
+int SubsamplingOf(JpegKind kind) {
+  switch (kind) {
+    case JpegKind::greyscale:
+      return TJSAMP_GRAY;
+    case JpegKind::baseline422:
+      return TJSAMP_422;
+    case JpegKind::baseline420:
+    case JpegKind::progressive:
+    case JpegKind::restartIntervals:
+      return TJSAMP_420;
+    case JpegKind::baseline440:
+      return TJSAMP_440;
+    case JpegKind::baseline444:
+      break;
+  }
+  return TJSAMP_444;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
+  if (kind == JpegKind::restartIntervals) return EncodeWithRestarts(picture);
   const bool grey = kind == JpegKind::greyscale;
   const std::vector<std::uint8_t> source = PackedSamples(picture, grey);
-  const int subsampling =
-      grey ? TJSAMP_GRAY : (kind == JpegKind::baseline420 ? TJSAMP_420 : TJSAMP_444);
   const int flags = kind == JpegKind::progressive ? TJFLAG_PROGRESSIVE : 0;
   tjhandle handle = tjInitCompress();
   unsigned char* jpeg = nullptr;
   unsigned long size = 0;
   const int result =
       tjCompress2(handle, source.data(), picture.width, 0, picture.height,
-                  grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size, subsampling, 100, flags);
+                  grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size, SubsamplingOf(kind), 100, flags);
   std::vector<std::uint8_t> bytes;
   if (result == 0) bytes.assign(jpeg, jpeg + size);
   tjFree(jpeg);

@@ -38,7 +38,20 @@ TestPicture MakePicture(int width, int height, ColourOf colour) {
 void WriteBmp(const std::filesystem::path& path, const TestPicture& picture, int bits,
               bool topDown);
 
-enum class JpegKind { baseline444, baseline420, progressive, greyscale };
+// Writes a BMP of 32 bits per pixel whose channels are placed by bit masks (BI_BITFIELDS):
+// red in the lowest byte, then green, then blue, the opposite of the plain order.
+void WriteBmpWithMasks(const std::filesystem::path& path, const TestPicture& picture);
+
+// The Windows build writes every kind but the greyscale one as a baseline colour file.
+enum class JpegKind {
+  baseline444,
+  baseline422,
+  baseline420,
+  baseline440,
+  progressive,
+  greyscale,
+  restartIntervals,  // 4:2:0 with a restart marker every two MCU rows
+};
 void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind);
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind);
 
