@@ -80,6 +80,15 @@ void CellWorkers::Stop() {
   stopping_ = false;
 }
 
+void CellWorkers::WaitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  jobDone_.wait(lock, [this] {
+    return queue_.empty() && std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) {
+             return worker->decoding.has_value();
+           });
+  });
+}
+
 std::uint64_t CellWorkers::DecodesFinished() {
   const std::lock_guard lock(mutex_);
   return decodesFinished_;
@@ -106,7 +115,10 @@ void CellWorkers::Run(Worker& worker) {
     if (stopping_) return;
     const CellJob job = std::move(queue_.front());
     queue_.pop_front();
-    if (cache_.Contains(job.key) || Decoding(job.key)) continue;
+    if (cache_.Contains(job.key) || Decoding(job.key)) {
+      jobDone_.notify_all();  // the queue may just have run dry
+      continue;
+    }
     worker.decoding = job.key;
     worker.cancel = false;
     lock.unlock();

@@ -49,6 +49,8 @@ class CellWorkers {
   void CancelAll();
   // Cancels everything and ends the threads; the next page starts them again.
   void Stop();
+  // Waits until no job is queued or running (tests and benchmarks).
+  void WaitUntilIdle();
 
   // How many decodes have finished (cells not taken from the cache), and the cache itself,
   // for tests and benchmarks.

@@ -1,0 +1,164 @@
+// The thumbnail grid on the benchmark photos (bench_photos.h), side by side with full decodes
+// of the same files by libjpeg-turbo called directly, in one run and interleaved, so that
+// the ratios hold on a shared, noisy machine:
+//   pure_1t / pure_2t   the page's photos fully decoded on one thread / on two threads
+//   first               the page drawn with nothing cached (the prefetch that follows it is
+//                       stopped before the next measurement)
+//   revisit             the same page drawn again: every cell from memory
+//   next                the next page, drawn once idle workers have prefetched it
+// Each is the median over the iterations, in milliseconds, with its ratio to pure_1t.
+// BM_GridMemory: resident memory right before a first visit of the 45-cell page, its peak
+// during the page and the prefetch that follows, and what stays once the workers are idle.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_photos.h"
+#include "browse/entry_table.h"
+#include "display/screen_planes.h"
+#include "launcher/launcher_state.h"
+#include "pictures/cell_workers.h"
+#include "pictures/thumbnail_grid.h"
+
+namespace {
+
+struct PageSize {
+  int screenWidth;
+  int screenHeight;
+  int cell;
+};
+
+// 18 cells of 140 at 960 × 540; 45 cells of 200 at 1920 × 1080.
+PageSize PageOf(int cells) {
+  return cells == 45 ? PageSize{1920, 1080, 200} : PageSize{960, 540, 140};
+}
+
+void UseGrid(const PageSize& page) {
+  SetUpBrowsing();
+  ResizeScreenPlanes(page.screenWidth, page.screenHeight);
+  screenPlanes.zoom = 1;
+  launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = page.cell;
+  AllocateEntryTable();
+}
+
+void DrawPage(int first) {
+  launcherState.firstThumbnail = first;
+  launcherState.thumbnailsPending = 1;
+  DrawThumbnailGrid();
+}
+
+// Nothing cached, nothing running.
+void ForgetCells() {
+  StopThumbnailWork();
+  ThumbnailWorkers().ClearCache();
+}
+
+template <typename Work>
+double Milliseconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+void DecodeOnThreads(const std::vector<Photo>& photos, unsigned threads) {
+  std::vector<std::thread> running;
+  for (unsigned t = 0; t < threads; ++t) {
+    running.emplace_back([&photos, t, threads] {
+      tjhandle handle = tjInitDecompress();
+      std::vector<unsigned char> out;
+      for (std::size_t i = t; i < photos.size(); i += threads) {
+        DecodeDirectly(handle, photos[i], out);
+      }
+      tjDestroy(handle);
+    });
+  }
+  for (std::thread& thread : running) thread.join();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void BM_GridAgainstPureDecodes(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const PageSize page = PageOf(cells);
+  const std::vector<Photo> photos = PageOfPhotos(static_cast<std::size_t>(cells));
+  UseGrid(page);
+  std::vector<double> pure1, pure2, first, revisit, next;
+  for (auto _ : state) {
+    pure1.push_back(Milliseconds([&] { DecodeOnThreads(photos, 1); }));
+    pure2.push_back(Milliseconds([&] { DecodeOnThreads(photos, 2); }));
+    ForgetCells();
+    first.push_back(Milliseconds([] { DrawPage(1); }));
+    ThumbnailWorkers().WaitUntilIdle();
+    revisit.push_back(Milliseconds([] { DrawPage(1); }));
+    const int nextPage = launcherState.firstThumbnail + cells;
+    next.push_back(Milliseconds([&] { DrawPage(nextPage); }));
+    ForgetCells();
+    state.SetIterationTime(first.back() / 1000.0);
+  }
+  const double base = Median(pure1);
+  state.counters["photos"] = static_cast<double>(photos.size());
+  state.counters["pure_1t_ms"] = base;
+  state.counters["pure_2t_ms"] = Median(pure2);
+  state.counters["first_ms"] = Median(first);
+  state.counters["revisit_ms"] = Median(revisit);
+  state.counters["next_ms"] = Median(next);
+  state.counters["pure_2t/pure_1t"] = Median(pure2) / base;
+  state.counters["first/pure_1t"] = Median(first) / base;
+  state.counters["revisit/pure_1t"] = Median(revisit) / base;
+  state.counters["next/pure_1t"] = Median(next) / base;
+}
+BENCHMARK(BM_GridAgainstPureDecodes)
+    ->Arg(18)
+    ->Arg(45)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in megabytes (VmRSS: now; VmHWM: peak since the last reset).
+double StatusMegabytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+  }
+  return 0.0;
+}
+
+// Writing 5 to clear_refs starts the peak afresh from what is resident now.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_GridMemory(benchmark::State& state) {
+  UseGrid(PageOf(45));
+  double before = 0, peak = 0, after = 0;
+  for (auto _ : state) {
+    ForgetCells();
+    before = StatusMegabytes("VmRSS");
+    ResetPeak();
+    DrawPage(1);
+    ThumbnailWorkers().WaitUntilIdle();
+    peak = StatusMegabytes("VmHWM");
+    after = StatusMegabytes("VmRSS");
+  }
+  ForgetCells();
+  state.counters["before_MB"] = before;
+  state.counters["peak_MB"] = peak;
+  state.counters["after_MB"] = after;
+  state.counters["peak-before_MB"] = peak - before;
+  state.counters["after-before_MB"] = after - before;
+}
+BENCHMARK(BM_GridMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
