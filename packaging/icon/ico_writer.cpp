@@ -21,9 +21,9 @@ std::vector<std::uint8_t> EncodeIco(const std::vector<IcoImage>& images) {
     // A width or height of 256 is written as 0.
     out.push_back(image.size & 0xFF);
     out.push_back(image.size & 0xFF);
-    out.push_back(0);               // no palette
-    out.push_back(0);               // reserved
-    AppendLittleEndian(out, 1, 2);  // colour planes
+    out.push_back(0);                // no palette
+    out.push_back(0);                // reserved
+    AppendLittleEndian(out, 1, 2);   // colour planes
     AppendLittleEndian(out, 32, 2);  // bits per pixel
     AppendLittleEndian(out, static_cast<std::uint32_t>(image.png.size()), 4);
     AppendLittleEndian(out, offset, 4);

@@ -8,8 +8,8 @@
 namespace icon {
 
 struct IcoImage {
-  int size;                         // width and height in pixels, 1 to 256
-  std::vector<std::uint8_t> png;    // the image, 32-bit RGBA
+  int size;                       // width and height in pixels, 1 to 256
+  std::vector<std::uint8_t> png;  // the image, 32-bit RGBA
 };
 
 std::vector<std::uint8_t> EncodeIco(const std::vector<IcoImage>& images);

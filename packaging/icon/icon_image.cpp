@@ -62,9 +62,9 @@ std::vector<std::uint8_t> DrawIcon(int size) {
     for (int x = 0; x < size; ++x) {
       const int cellX = x * kDesignCells / size;
       const int cellY = y * kDesignCells / size;
-      const bool edge = cellX == 0 || cellY == 0 || cellX == kDesignCells - 1 ||
-                        cellY == kDesignCells - 1;
-      const Colour& colour = edge                      ? kFrameWhite
+      const bool edge =
+          cellX == 0 || cellY == 0 || cellX == kDesignCells - 1 || cellY == kDesignCells - 1;
+      const Colour& colour = edge                       ? kFrameWhite
                              : letter.set[cellY][cellX] ? kTitleYellow
                                                         : kScreenBlack;
       std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * size + x) * 4];

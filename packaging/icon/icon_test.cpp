@@ -33,8 +33,7 @@ TEST(IconChecksumTest, MatchPublishedValues) {
 }
 
 // Decodes with libpng into RGBA; empty on any error (bad CRC, bad Adler-32, bad structure).
-std::vector<std::uint8_t> DecodePng(const std::vector<std::uint8_t>& png, int& width,
-                                    int& height) {
+std::vector<std::uint8_t> DecodePng(const std::vector<std::uint8_t>& png, int& width, int& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
@@ -51,8 +50,8 @@ TEST(IconImageTest, EverySizeDecodesToTheDrawingOfTheTitleLetterInItsFrame) {
     SCOPED_TRACE(size);
     const std::vector<std::uint8_t> drawn = icon::DrawIcon(size);
     int width = 0, height = 0;
-    const std::vector<std::uint8_t> decoded = DecodePng(icon::EncodePng(size, size, drawn),
-                                                        width, height);
+    const std::vector<std::uint8_t> decoded =
+        DecodePng(icon::EncodePng(size, size, drawn), width, height);
     ASSERT_EQ(width, size);
     ASSERT_EQ(height, size);
     ASSERT_EQ(decoded, drawn);
