@@ -33,13 +33,7 @@ class InstalledProgramTest : public LauncherWindowTest {
 
 TEST_F(InstalledProgramTest, ShowsTheBuildsFirstFrameAndEndsOnEscape) {
   PointAt(1801, 1001);
-  Launch();
-  WaitForFirstFrame();
-  const Image builtFrame = lastShot_;
-  {
-    HeldKey escape(*driver_, XK_Escape);
-    ExpectExitStatus(0);
-  }
+  const Image builtFrame = FirstFrameOfTheBuild();
   ASSERT_FALSE(HasFailure());
 
   command_ = {installed_};
