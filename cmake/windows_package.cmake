@@ -11,7 +11,7 @@ set(icon_tool ${icon_tool_folder}/tundralux_icon)
 ExternalProject_Add(tundralux_icon_tool
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/packaging/icon
   BINARY_DIR ${icon_tool_folder}
-  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=${TUNDRALUX_WERROR}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${icon_tool})
