@@ -13,3 +13,5 @@ set(desktop_program_libraries tundralux_core tundralux_win32files tundralux_win3
 # A GUI program (no console): its entry point is WinMain, in src/platform/win32.
 add_executable(tundralux WIN32)
 target_link_libraries(tundralux PRIVATE ${desktop_program_libraries})
+
+include(cmake/windows_package.cmake)

@@ -53,6 +53,19 @@ target_link_libraries(tundralux_wine_e2e PRIVATE ${scripted_program_libraries}
 target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
 add_dependencies(tundralux_wine_e2e tundralux)
 
+# The program installed from the Debian package beside this one: run by scripts/test-package
+# once the package is installed (it passes the installed path in TUNDRALUX_INSTALLED_BINARY),
+# so it is no ctest test of this tree.
+add_executable(tundralux_installed_e2e tests/e2e/e2e_main.cpp tests/e2e/installed_e2e_test.cpp
+  tests/e2e/launcher_window.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp
+  tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp
+  tests/e2e/test_folder.cpp)
+target_link_libraries(tundralux_installed_e2e PRIVATE ${scripted_program_libraries}
+  tundralux_x_image X11::Xtst GTest::gtest)
+target_compile_definitions(tundralux_installed_e2e PRIVATE
+  TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
+add_dependencies(tundralux_installed_e2e tundralux)
+
 # The sanitizer build against hostile folders and a vanishing X server; only where the
 # program is built with ASan and UBSan, whose reports the test reads.
 if(TUNDRALUX_SANITIZE)

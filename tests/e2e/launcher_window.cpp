@@ -1,8 +1,11 @@
 #include "launcher_window.h"
 
+#include <X11/keysym.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "test_folder.h"
 
@@ -143,6 +146,19 @@ void LauncherWindowTest::ExpectExitStatus(int status) {
   const std::optional<int> exit = program_->WaitForExit(60s);
   ASSERT_TRUE(exit.has_value()) << "the program did not end";
   EXPECT_EQ(*exit, status);
+}
+
+Image LauncherWindowTest::FirstFrameOfTheBuild() {
+  const std::vector<std::string> command = std::exchange(command_, {});
+  Launch();
+  WaitForFirstFrame();
+  Image frame = lastShot_;
+  {
+    HeldKey escape(*driver_, XK_Escape);
+    ExpectExitStatus(0);
+  }
+  command_ = command;
+  return frame;
 }
 
 void LauncherWindowTest::SaveEvidence() {

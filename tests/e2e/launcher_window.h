@@ -63,6 +63,10 @@ class LauncherWindowTest : public ::testing::Test {
   // A frame has been shown at the start-up size.
   void WaitForFirstFrame();
   void ExpectExitStatus(int status);
+  // Starts the build's own program (TUNDRALUX_BINARY) in the folder, keeps its first frame and
+  // ends it with Escape, status 0: the frame another build of the program must show there.
+  // The caller checks HasFailure() before using it.
+  Image FirstFrameOfTheBuild();
   void SaveEvidence();
   // Polls the window's image until mismatchesOf finds nothing wrong in it; the last image and
   // its mismatches are kept as evidence.

@@ -111,13 +111,7 @@ class WineSmokeTest : public LauncherWindowTest {
 
 TEST_F(WineSmokeTest, StartsLikeTheLinuxBuildSwitchesSizeTogglesTheGridAndQuits) {
   PointAt(1801, 1001);
-  Launch();
-  WaitForFirstFrame();
-  const Image linuxFrame = lastShot_;
-  {
-    HeldKey escape(*driver_, XK_Escape);
-    ExpectExitStatus(0);
-  }
+  const Image linuxFrame = FirstFrameOfTheBuild();
   ASSERT_FALSE(HasFailure());
 
   LaunchUnderWine();
