@@ -7,6 +7,8 @@
 //   revisit             the same page drawn again: every cell from memory
 //   next                the next page, drawn once idle workers have prefetched it
 // Each is the median over the iterations, in milliseconds, with its ratio to pure_1t.
+// BM_CellsOfEveryPhoto: every photo's row-sampled cells against its full decode's walk, at
+// both cell sizes; counts the photos whose cells differ (there must be none).
 // BM_GridMemory: resident memory right before a first visit of the 45-cell page, its peak
 // during the page and the prefetch that follows, and what stays once the workers are idle.
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 
 #include "bench_photos.h"
 #include "browse/entry_table.h"
+#include "cell_reference.h"
 #include "display/screen_planes.h"
 #include "launcher/launcher_state.h"
 #include "pictures/cell_workers.h"
@@ -123,6 +126,26 @@ BENCHMARK(BM_GridAgainstPureDecodes)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_CellsOfEveryPhoto(benchmark::State& state) {
+  double differing = 0;
+  double photos = 0;
+  for (auto _ : state) {
+    for (const Photo& photo : Photos().photos) {
+      const std::string path = (Photos().folder / photo.name).string();
+      photos += 1;
+      for (const int cell : {140, 200}) {
+        if (CellFromSampledRows(path.c_str(), cell) != CellFromFullDecode(path.c_str(), cell)) {
+          differing += 1;
+          std::fprintf(stderr, "cells differ: %s at %d\n", photo.name.c_str(), cell);
+        }
+      }
+    }
+  }
+  state.counters["photos"] = photos;
+  state.counters["differing"] = differing;
+}
+BENCHMARK(BM_CellsOfEveryPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A field of /proc/self/status in megabytes (VmRSS: now; VmHWM: peak since the last reset).
 double StatusMegabytes(const char* field) {

@@ -476,6 +476,52 @@ TEST_F(HostileFixture, BrowsesPagesAndOpensEverythingWithoutCrashOrWrite) {
   EXPECT_EQ(TreeChecksum(tree.root), before) << "the launcher changed the tree";
 }
 
+// Escape while idle workers decode the next page in the background: an 18-megapixel
+// progressive JPEG, which takes seconds in this build. The decode is cancelled, the workers
+// end, and the launcher exits with status 0 and no sanitizer report; the time it took is
+// printed.
+TEST_F(HostileFixture, EscapeWhileTheNextPageIsDecodedInTheBackground) {
+  fs::permissions(folder_, fs::perms(0755));
+  // 17 small pictures; with "." and ".." they fill the first page of 18 cells.
+  for (int n = 0; n < 17; ++n) {
+    WriteJpeg(folder_ / ("p" + std::to_string(10 + n) + ".jpg"), Coloured(n % 8),
+              JpegKind::baseline420);
+  }
+  WriteJpeg(folder_ / "next.jpg", Coloured(3), JpegKind::baseline420);
+  names_ = ListingOrder(folder_);
+  ASSERT_EQ(names_.size(), 21u);
+  // The entry the listing puts last (on the second page) becomes the big picture; rewriting
+  // its bytes keeps the listing's order.
+  WriteJpeg(folder_ / names_.back(),
+            MakePicture(6000, 3000,
+                        [](int x, int y) {
+                          return Rgb{static_cast<std::uint8_t>(x / 24),
+                                     static_cast<std::uint8_t>(y / 12),
+                                     static_cast<std::uint8_t>((x + y) % 251)};
+                        }),
+            JpegKind::progressive);
+  for (const fs::path& entry : fs::directory_iterator(folder_)) {
+    fs::permissions(entry, fs::perms(0644));
+  }
+  startDirectory_ = listedFolder_ = folder_;
+  PointAtLogical(kScreen, kRestX, kRestY);
+  LaunchIn(folder_);
+  ASSERT_TRUE(WaitForCaption(folder_.string())) << "no first frame";
+  ASSERT_TRUE(ToggleViewUntil(FirstCellLabel(1)));
+  const auto pressed = std::chrono::steady_clock::now();
+  {
+    HeldKey escape(*driver_, XK_Escape);
+    const std::optional<int> status = program_->WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the launcher did not end";
+    EXPECT_EQ(*status, 0);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  std::printf("Escape during the background decode: the launcher ended after %lld ms\n",
+              static_cast<long long>(took.count()));
+  ExpectNoSanitizerReport(ReadText(logPath_));
+}
+
 // The X server ends under the running launcher: it must end promptly, with a message and a
 // non-zero status, not hang or spin on a dead connection.
 TEST_F(HostileFixture, LostDisplayEndsPromptlyWithStatusOneAndAMessage) {
