@@ -1,7 +1,9 @@
 // The thumbnail cells: decoded from only the rows they show, on worker threads, kept in a
 // cache. Whatever the path, a cell must show what the walk over the whole decoded picture
 // shows, and the launcher's records must end as decoding every file of the page leaves them.
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -323,23 +325,25 @@ TEST_F(ThumbnailCellsTest, ThePageSeenBeforeComesFromMemoryUntilAFileChanges) {
 
   // Rewritten in place: the same size, file number and modification time; only the change
   // time tells. The kernel's clock for it may tick only every few milliseconds.
-  struct stat old {};
-  ASSERT_EQ(stat((photos / "a.bmp").c_str(), &old), 0);
+  const std::string a = (photos / "a.bmp").string();
+  platform::FileIdentity old;
+  ASSERT_TRUE(platform::GetFileIdentity(a.c_str(), old));
   const auto modified = std::filesystem::last_write_time(photos / "a.bmp");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   {
     std::vector<std::uint8_t> bytes = ReadBytes(photos / "b.bmp");
-    std::FILE* file = std::fopen((photos / "a.bmp").c_str(), "r+b");
+    std::FILE* file = std::fopen(a.c_str(), "r+b");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   std::filesystem::last_write_time(photos / "a.bmp", modified);
-  struct stat now {};
-  ASSERT_EQ(stat((photos / "a.bmp").c_str(), &now), 0);
-  ASSERT_EQ(now.st_ino, old.st_ino);
-  ASSERT_EQ(now.st_size, old.st_size);
-  ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+  platform::FileIdentity now;
+  ASSERT_TRUE(platform::GetFileIdentity(a.c_str(), now));
+  ASSERT_EQ(now.file, old.file);
+  ASSERT_EQ(now.size, old.size);
+  ASSERT_EQ(now.modifiedNs, old.modifiedNs);
+  ASSERT_NE(now.changedNs, old.changedNs);
   Redraw();
   EXPECT_EQ(colourOf("a.bmp"), 0x00C800u);
   EXPECT_EQ(Decodes(), afterFirst + 1);
@@ -366,7 +370,11 @@ TEST_F(ThumbnailCellsTest, ThePageSeenBeforeComesFromMemoryUntilAFileChanges) {
 
 TEST_F(ThumbnailCellsTest, HostileEntriesNeitherBlockNorDrawAnything) {
   WriteJpeg(folder_ / "good.jpg", MakePicture(30, 20, Detailed), JpegKind::baseline420);
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((folder_ / "fifo.jpg").c_str(), 0600), 0);
+  std::filesystem::create_symlink("good.jpg", folder_ / "link.jpg");
+  std::filesystem::create_symlink("nowhere.jpg", folder_ / "dangling.jpg");
+#endif
   std::filesystem::create_directory(folder_ / "folder.jpg");
   // A header for 60000 × 60000 pixels with nothing behind it.
   std::vector<std::uint8_t> huge = EncodeJpeg(MakePicture(8, 8, Detailed), JpegKind::baseline444);
@@ -381,8 +389,6 @@ TEST_F(ThumbnailCellsTest, HostileEntriesNeitherBlockNorDrawAnything) {
       EncodeJpeg(MakePicture(300, 200, Detailed), JpegKind::progressive);
   cut.resize(cut.size() / 2);
   WriteBytes(folder_ / "cut.jpg", cut);
-  std::filesystem::create_symlink("good.jpg", folder_ / "link.jpg");
-  std::filesystem::create_symlink("nowhere.jpg", folder_ / "dangling.jpg");
   ListLikeTheLauncher();
   Redraw();
   for (int k = 1; k <= entryTable.count; ++k) {
