@@ -67,15 +67,20 @@ bool GetFileIdentity(const char* path, FileIdentity& identity) {
       GetFileInformationByHandleEx(file.get(), FileBasicInfo, &times, sizeof times) == 0) {
     return false;
   }
-  constexpr std::int64_t kNsPerTick = 100;  // file times count 100 ns ticks
+  // File times count 100 ns ticks from 1601; in nanoseconds from 1970 they fit 64 bits.
+  constexpr std::int64_t kNsPerTick = 100;
+  constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
   const auto join = [](DWORD high, DWORD low) {
     return (std::uint64_t{high} << 32) | std::uint64_t{low};
+  };
+  const auto nanoseconds = [&](LARGE_INTEGER ticks) {
+    return (ticks.QuadPart - kTicksFrom1601To1970) * kNsPerTick;
   };
   identity.device = information.dwVolumeSerialNumber;
   identity.file = join(information.nFileIndexHigh, information.nFileIndexLow);
   identity.size = join(information.nFileSizeHigh, information.nFileSizeLow);
-  identity.modifiedNs = times.LastWriteTime.QuadPart * kNsPerTick;
-  identity.changedNs = times.ChangeTime.QuadPart * kNsPerTick;
+  identity.modifiedNs = nanoseconds(times.LastWriteTime);
+  identity.changedNs = nanoseconds(times.ChangeTime);
   identity.regular = true;
   return true;
 }
