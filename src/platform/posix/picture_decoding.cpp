@@ -3,6 +3,8 @@
 // The file is read whole through ReadRegularFile, so FIFOs, sockets, devices and folders are
 // refused by their type before anything is opened for reading. The format is told by the
 // first bytes, as a picture loader that opens files by content would.
+#include <malloc.h>
+
 #include "platform/platform.h"
 #include "platform/posix/picture_decoders.h"
 
@@ -22,6 +24,16 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<st
   return true;
 }
 
+// A decode allocates and frees blocks of many megabytes (the file, libjpeg's buffers, a BMP's
+// pixels), on several threads. glibc would raise its threshold for mapping such blocks after
+// the first is freed and then keep them in per-thread heaps, so that a page of large photos
+// left a hundred megabytes resident for good. With the threshold fixed, every large block is
+// mapped for its decode and given back when freed.
+void GiveLargeBlocksBack() {
+  static const bool fixed = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+  (void)fixed;
+}
+
 enum class PictureFormat { unknown, jpeg, bmp };
 
 PictureFormat FormatOf(const std::vector<std::uint8_t>& bytes) {
@@ -35,6 +47,7 @@ PictureFormat FormatOf(const std::vector<std::uint8_t>& bytes) {
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
+  GiveLargeBlocksBack();
   std::vector<std::uint8_t> file;
   if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
   bool decoded = false;
@@ -53,6 +66,7 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
 }
 
 bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
+  GiveLargeBlocksBack();
   std::vector<std::uint8_t> file;
   if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
   switch (FormatOf(file)) {
