@@ -1,6 +1,7 @@
 #include "pictures/cell_samples.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "pictures/picture_sampling.h"
@@ -12,8 +13,14 @@ namespace {
 // Takes the wanted rows of a decode and keeps the sampled columns of each.
 class CellSampler final : public platform::PictureRowSink {
  public:
-  CellSampler(int cellWidth, const std::atomic<bool>& cancel, CellSamples& samples)
-      : cellWidth_(cellWidth), cancel_(cancel), samples_(samples) {}
+  CellSampler(int cellWidth, const std::atomic<bool>& cancel, DecodeBudget* budget,
+              CellSamples& samples)
+      : cellWidth_(cellWidth), cancel_(cancel), budget_(budget), samples_(samples) {}
+  ~CellSampler() override {
+    if (budget_ != nullptr && taken_ > 0) budget_->Give(taken_);
+  }
+  CellSampler(const CellSampler&) = delete;
+  CellSampler& operator=(const CellSampler&) = delete;
 
   void WantRows(std::uint32_t width, std::uint32_t height,
                 std::vector<std::uint32_t>& rows) override {
@@ -50,9 +57,18 @@ class CellSampler final : public platform::PictureRowSink {
 
   bool Cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
 
+  bool Reserve(std::uint64_t bytes) override {
+    if (budget_ == nullptr || bytes == 0) return !Cancelled();
+    if (!budget_->Take(bytes, cancel_)) return false;
+    taken_ += bytes;  // given back when the decode is over, however it ended
+    return true;
+  }
+
  private:
   int cellWidth_;
   const std::atomic<bool>& cancel_;
+  DecodeBudget* budget_;
+  std::uint64_t taken_ = 0;
   CellSamples& samples_;
   std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
   std::vector<std::uint32_t> sourceRows_;     // the source row of each sample row
@@ -65,10 +81,33 @@ float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidt
   return 1.0f / (0.5f / (longer / static_cast<float>(cellWidth)));
 }
 
-CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel) {
+bool DecodeBudget::Take(std::uint64_t bytes, const std::atomic<bool>& cancel) {
+  std::unique_lock lock(mutex_);
+  // Cancelling does not wake the wait: it is looked at a few times a frame instead.
+  while (held_ > 0 && held_ + bytes > limit_) {
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    given_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  if (cancel.load(std::memory_order_relaxed)) return false;
+  held_ += bytes;
+  return true;
+}
+
+void DecodeBudget::Give(std::uint64_t bytes) {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ -= bytes;
+  }
+  given_.notify_all();
+}
+
+CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
+                       DecodeBudget* budget) {
   CellSamples samples;
-  CellSampler sampler(cellWidth, cancel, samples);
-  if (!platform::DecodePictureRows(path, kMaxPicturePixels, sampler)) return {};
+  {
+    CellSampler sampler(cellWidth, cancel, budget, samples);
+    if (!platform::DecodePictureRows(path, kMaxPicturePixels, sampler)) return {};
+  }
   samples.decoded = true;
   return samples;
 }

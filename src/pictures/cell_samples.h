@@ -9,8 +9,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "display/screen_planes.h"
@@ -28,12 +30,31 @@ struct CellSamples {
   bool operator==(const CellSamples&) const = default;
 };
 
+// The memory that decodes on several threads may hold at once in proportion to their whole
+// pictures (a progressive JPEG's coefficients, a BMP's pixels): two large photos decoded side
+// by side would otherwise hold a hundred megabytes and more at the same moment.
+class DecodeBudget {
+ public:
+  explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}
+  // Waits until bytes more fit under the limit, or until nothing is held (a picture larger
+  // than the whole budget is decoded alone); false, taking nothing, once cancel is set.
+  bool Take(std::uint64_t bytes, const std::atomic<bool>& cancel);
+  void Give(std::uint64_t bytes);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable given_;
+  std::uint64_t limit_;
+  std::uint64_t held_ = 0;
+};
+
 // The walk's step for a width × height picture in a cell cellWidth pixels wide.
 float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidth);
 
-// Decodes the file at path for a cell cellWidth pixels wide; stops early, as a refusal, once
-// cancel is set. Runs on any thread.
-CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel);
+// Decodes the file at path for a cell cellWidth pixels wide, within the budget when one is
+// given; stops early, as a refusal, once cancel is set. Runs on any thread.
+CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
+                       DecodeBudget* budget);
 
 // Draws the samples with their lower-left block at (x, y), stamping id under every pixel.
 void DrawCellSamples(const CellSamples& samples, int x, int y, ElementId id);

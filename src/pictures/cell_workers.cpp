@@ -123,7 +123,7 @@ void CellWorkers::Run(Worker& worker) {
     worker.cancel = false;
     lock.unlock();
     auto samples = std::make_shared<const CellSamples>(
-        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel));
+        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel, &budget_));
     lock.lock();
     worker.decoding.reset();
     // A cancelled decode says nothing about the file: it is not remembered.

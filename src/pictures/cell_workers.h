@@ -8,7 +8,8 @@
 // A page's jobs go first, in page order, so that the main thread can draw each cell as soon
 // as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
 // dropped, and a decode that is running for one is cancelled, as soon as a page asks for
-// something else or CancelAll is called.
+// something else or CancelAll is called. The decodes share a budget of the memory they hold
+// in proportion to whole pictures, so that the largest photos are not decoded side by side.
 #pragma once
 
 #include <atomic>
@@ -33,7 +34,8 @@ struct CellJob {
 
 class CellWorkers {
  public:
-  explicit CellWorkers(std::size_t cacheBytes) : cache_(cacheBytes) {}
+  CellWorkers(std::size_t cacheBytes, std::uint64_t decodeBytes)
+      : cache_(cacheBytes), budget_(decodeBytes) {}
   ~CellWorkers() { Stop(); }
   CellWorkers(const CellWorkers&) = delete;
   CellWorkers& operator=(const CellWorkers&) = delete;
@@ -75,6 +77,7 @@ class CellWorkers {
   std::deque<CellJob> queue_;
   std::vector<std::unique_ptr<Worker>> workers_;
   CellCache cache_;
+  DecodeBudget budget_;  // shared by the decodes, outside mutex_
   bool stopping_ = false;
   std::uint64_t decodesFinished_ = 0;
 };

@@ -71,9 +71,12 @@ void ClassifyAndDecode(const char* name) {
 
 // Cells are decoded by the workers into a cache of at most this many bytes.
 constexpr std::size_t kCellCacheBytes = std::size_t{64} << 20;
+// What decodes side by side may hold in proportion to their whole pictures: one 18-megapixel
+// progressive photo (54 MB of coefficients) beside a smaller one, but never two of the largest.
+constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{80} << 20;
 
 CellWorkers& Workers() {
-  static CellWorkers workers(kCellCacheBytes);
+  static CellWorkers workers(kCellCacheBytes, kDecodeBudgetBytes);
   return workers;
 }
 

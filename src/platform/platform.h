@@ -173,6 +173,10 @@ class PictureRowSink {
   virtual void TakeRow(std::uint32_t row, const std::uint8_t* rgba) = 0;
   // Polled while decoding; true ends the decode at once, as a failure.
   virtual bool Cancelled() const = 0;
+  // Called once the header is read, before the decode takes memory in proportion to the whole
+  // picture (a progressive JPEG's coefficients, a BMP's pixels): may wait until that much may
+  // be taken. False ends the decode, as a failure.
+  virtual bool Reserve(std::uint64_t bytes) = 0;
 };
 
 // Decodes only what the sink's rows need, where the format allows (JPEG rows between them are

@@ -410,7 +410,7 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
   // A cancelled decode is a refusal that is not remembered.
   WriteJpeg(folder_ / "big.jpg", MakePicture(1200, 900, Detailed), JpegKind::progressive);
   const std::atomic<bool> cancelled{true};
-  EXPECT_FALSE(SampleCell((folder_ / "big.jpg").string().c_str(), 140, cancelled).decoded);
+  EXPECT_FALSE(SampleCell((folder_ / "big.jpg").string().c_str(), 140, cancelled, nullptr).decoded);
 
   ListLikeTheLauncher();
   ThumbnailWorkers().Prefetch({});
@@ -420,6 +420,36 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
   ThumbnailWorkers().ClearCache();
   Redraw();  // the workers start again for the page
   EXPECT_EQ(PickAt(10 + 140 * (k - 1) + 4, screenPlanes.height - 171 + 4), 4000 + k);
+}
+
+TEST(DecodeBudgetTest, LargeDecodesWaitForEachOtherButNeverForever) {
+  DecodeBudget budget(100);
+  const std::atomic<bool> going{false};
+  ASSERT_TRUE(budget.Take(60, going));
+  ASSERT_TRUE(budget.Take(40, going));  // exactly the limit
+  // A third waits until enough is given back.
+  std::atomic<bool> taken{false};
+  std::thread third([&] { taken = budget.Take(50, going); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(taken);
+  budget.Give(40);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(taken) << "60 + 50 is over the limit";
+  budget.Give(60);
+  third.join();
+  EXPECT_TRUE(taken);
+  // More than the whole budget is taken when nothing else is held; a waiter gives up when
+  // its decode is cancelled.
+  budget.Give(50);
+  ASSERT_TRUE(budget.Take(500, going));
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> gaveUp{false};
+  std::thread waiter([&] { gaveUp = !budget.Take(1, cancel); });
+  cancel = true;
+  waiter.join();
+  EXPECT_TRUE(gaveUp);
+  budget.Give(500);
+  EXPECT_TRUE(budget.Take(100, going));
 }
 
 TEST(CellCacheTest, DropsTheLeastRecentlyUsedCellsBeyondItsLimit) {

@@ -74,15 +74,18 @@ bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
 
 // The picture's rows, top row first as stb_image gives them whatever the file's own order,
 // once the headers promise a picture of at most maxPixels pixels, all of whose rows are in
-// the file; null when the file is refused.
+// the file, and the sink (if any) lets its memory be taken; null when the file is refused.
 std::unique_ptr<stbi_uc, StbFree> LoadTopDown(const std::uint8_t* data, std::size_t size,
-                                              std::uint64_t maxPixels, int& columns, int& rows) {
+                                              std::uint64_t maxPixels, PictureRowSink* sink,
+                                              int& columns, int& rows) {
   if (size > static_cast<std::size_t>(INT_MAX)) return nullptr;
   BmpHeader header;
   if (!ReadHeader(data, size, header)) return nullptr;
   if (header.width <= 0 || header.height <= 0) return nullptr;
   if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return nullptr;
   if (!PixelRowsFit(header, size)) return nullptr;
+  const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+  if (sink != nullptr && !sink->Reserve(pixels * 4)) return nullptr;
   int channels = 0;
   std::unique_ptr<stbi_uc, StbFree> topDown(
       stbi_load_from_memory(data, static_cast<int>(size), &columns, &rows, &channels, 4));
@@ -96,7 +99,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixe
                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
   int columns = 0;
   int rows = 0;
-  const auto topDown = LoadTopDown(data, size, maxPixels, columns, rows);
+  const auto topDown = LoadTopDown(data, size, maxPixels, nullptr, columns, rows);
   if (!topDown) return false;
   const std::size_t stride = static_cast<std::size_t>(columns) * 4;
   std::uint8_t* bottomUp = rgba.Reserve(stride * static_cast<std::size_t>(rows));
@@ -115,7 +118,7 @@ bool DecodeBmpRows(const std::uint8_t* data, std::size_t size, std::uint64_t max
   if (sink.Cancelled()) return false;
   int columns = 0;
   int rows = 0;
-  const auto topDown = LoadTopDown(data, size, maxPixels, columns, rows);
+  const auto topDown = LoadTopDown(data, size, maxPixels, &sink, columns, rows);
   if (!topDown) return false;
   const auto height = static_cast<std::uint32_t>(rows);
   std::vector<std::uint32_t> wanted;

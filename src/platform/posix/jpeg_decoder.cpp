@@ -46,13 +46,26 @@ void StopWhenCancelled(j_common_ptr info) {
   if (sink != nullptr && sink->Cancelled()) std::longjmp(ErrorsOf(info).jump, 1);
 }
 
-// Reads the header, refuses a picture of no or too many pixels, starts decompressing to
-// RGBA and lets readRows read the scanlines; true when all of them were read and the file
-// ended well. readRows runs inside the error handling: it may own nothing with a destructor.
-template <typename ReadRows>
+// What a decode holds in proportion to the whole picture: a progressive file's coefficients,
+// 64 of 2 bytes a block of every component, kept until its last scan is read.
+std::uint64_t WholePictureBytes(const jpeg_decompress_struct& info) {
+  if (!info.progressive_mode) return 0;
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks * DCTSIZE2 * sizeof(JCOEF);
+}
+
+// Reads the header, refuses a picture of no or too many pixels, lets reserve wait for the
+// memory the decode will hold, starts decompressing to RGBA and lets readRows read the
+// scanlines; true when all of them were read and the file ended well. readRows runs inside
+// the error handling: it may own nothing with a destructor.
+template <typename ReadRows, typename Reserve>
 bool Decode(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
             const PictureRowSink* sink, std::uint32_t& width, std::uint32_t& height,
-            ReadRows readRows) {
+            ReadRows readRows, Reserve reserve) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   jpeg_progress_mgr progress{};
@@ -74,6 +87,10 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
   }
   const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
   if (pixels == 0 || pixels > maxPixels) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  if (!reserve(info)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -130,10 +147,13 @@ void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                 PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
-  return Decode(data, size, maxPixels, nullptr, width, height, [&](jpeg_decompress_struct& info) {
-    const std::size_t bytes = std::size_t{info.output_width} * info.output_height * 4;
-    ReadRowsBottomUp(info, rgba.Reserve(bytes));
-  });
+  return Decode(
+      data, size, maxPixels, nullptr, width, height,
+      [&](jpeg_decompress_struct& info) {
+        const std::size_t bytes = std::size_t{info.output_width} * info.output_height * 4;
+        ReadRowsBottomUp(info, rgba.Reserve(bytes));
+      },
+      [](jpeg_decompress_struct&) { return true; });
 }
 
 bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
@@ -142,10 +162,16 @@ bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t ma
   std::vector<std::uint32_t> rows;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  return Decode(data, size, maxPixels, &sink, width, height, [&](jpeg_decompress_struct& info) {
-    sink.WantRows(info.output_width, info.output_height, rows);
-    ReadWantedRows(info, rows, sink, line.Reserve(std::size_t{info.output_width} * 4));
-  });
+  const auto reserve = [&sink](jpeg_decompress_struct& info) {
+    return sink.Reserve(WholePictureBytes(info));
+  };
+  return Decode(
+      data, size, maxPixels, &sink, width, height,
+      [&](jpeg_decompress_struct& info) {
+        sink.WantRows(info.output_width, info.output_height, rows);
+        ReadWantedRows(info, rows, sink, line.Reserve(std::size_t{info.output_width} * 4));
+      },
+      reserve);
 }
 
 }  // namespace platform::posix
