@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/regular_file.h"
 
 namespace platform {
 
@@ -83,35 +84,57 @@ bool GetFileIdentity(const char* path, FileIdentity& identity) {
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  // Special files are refused before they are opened: opening a device can have effects.
+  posix::OpenFile file;
+  std::size_t size = 0;
+  const FileReadResult opened = posix::OpenRegularFile(path, maxBytes, file, size);
+  if (opened != FileReadResult::ok) return opened;
+  bytes.resize(size);
+  // A file that shrank while being read keeps only what was read.
+  bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
+  return FileReadResult::ok;
+}
+
+namespace posix {
+
+OpenFile::~OpenFile() {
+  reset(-1);
+}
+
+void OpenFile::reset(int descriptor) {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = descriptor;
+}
+
+FileReadResult OpenRegularFile(const char* path, std::size_t maxBytes, OpenFile& file,
+                               std::size_t& size) {
   struct stat before {};
   if (stat(path, &before) != 0) return FileReadResult::missing;
   if (!S_ISREG(before.st_mode)) return FileReadResult::notRegular;
-  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return FileReadResult::missing;
+  file.reset(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.descriptor() < 0) return FileReadResult::missing;
   struct stat info {};
-  FileReadResult result = FileReadResult::ok;
-  if (fstat(descriptor, &info) != 0) {
-    result = FileReadResult::failed;
-  } else if (!S_ISREG(info.st_mode)) {
-    result = FileReadResult::notRegular;
-  } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    result = FileReadResult::tooLarge;
-  } else {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = read(descriptor, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    // A file that shrank while being read keeps only what was read.
-    bytes.resize(done);
-  }
-  close(descriptor);
-  if (result != FileReadResult::ok) bytes.clear();
-  return result;
+  if (fstat(file.descriptor(), &info) != 0) return FileReadResult::failed;
+  if (!S_ISREG(info.st_mode)) return FileReadResult::notRegular;
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return FileReadResult::tooLarge;
+  size = static_cast<std::size_t>(info.st_size);
+  return FileReadResult::ok;
 }
+
+std::size_t ReadUpTo(const OpenFile& file, std::uint8_t* into, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(file.descriptor(), into + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool Rewind(const OpenFile& file) {
+  return lseek(file.descriptor(), 0, SEEK_SET) == 0;
+}
+
+}  // namespace posix
 
 }  // namespace platform

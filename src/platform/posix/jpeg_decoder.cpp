@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "platform/posix/picture_decoders.h"
+#include "platform/posix/regular_file.h"
 
 namespace platform::posix {
 
@@ -58,14 +59,13 @@ std::uint64_t WholePictureBytes(const jpeg_decompress_struct& info) {
   return blocks * DCTSIZE2 * sizeof(JCOEF);
 }
 
-// Reads the header, refuses a picture of no or too many pixels, lets reserve wait for the
-// memory the decode will hold, starts decompressing to RGBA and lets readRows read the
-// scanlines; true when all of them were read and the file ended well. readRows runs inside
-// the error handling: it may own nothing with a destructor.
-template <typename ReadRows, typename Reserve>
-bool Decode(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-            const PictureRowSink* sink, std::uint32_t& width, std::uint32_t& height,
-            ReadRows readRows, Reserve reserve) {
+// Reads the header from the source setSource sets, refuses a picture of no or too many
+// pixels, lets reserve wait for the memory the decode will hold, starts decompressing to RGBA and
+// lets readRows read the scanlines; true when all of them were read and the file ended well.
+// readRows runs inside the error handling: it may own nothing with a destructor.
+template <typename SetSource, typename ReadRows, typename Reserve>
+bool Decode(SetSource setSource, std::uint64_t maxPixels, const PictureRowSink* sink,
+            std::uint32_t& width, std::uint32_t& height, ReadRows readRows, Reserve reserve) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   jpeg_progress_mgr progress{};
@@ -80,7 +80,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
   }
   jpeg_create_decompress(&info);
   if (sink != nullptr) info.progress = &progress;
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  setSource(info);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -143,12 +143,50 @@ void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_
   if (info.output_scanline <= last) ReadScanline(info, last, line);
 }
 
+// The file read a block at a time, so that a decode never holds the whole file: what
+// libjpeg's own sources do at the end of the data is done here too (a made-up end marker and
+// the warning that the file ended, which stops the decode).
+struct FileSource {
+  jpeg_source_mgr manager;  // first: libjpeg sees only this
+  const OpenFile* file;
+  JOCTET block[64 * 1024];
+};
+
+boolean FillFromFile(j_decompress_ptr info) {
+  FileSource& source = *reinterpret_cast<FileSource*>(info->src);
+  std::size_t got = ReadUpTo(*source.file, source.block, sizeof source.block);
+  if (got == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    source.block[0] = 0xFF;
+    source.block[1] = JPEG_EOI;
+    got = 2;
+  }
+  source.manager.next_input_byte = source.block;
+  source.manager.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInFile(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& manager = *info->src;
+  while (count > static_cast<long>(manager.bytes_in_buffer)) {
+    count -= static_cast<long>(manager.bytes_in_buffer);
+    FillFromFile(info);
+  }
+  if (count > 0) {
+    manager.next_input_byte += count;
+    manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+}
+
 }  // namespace
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                 PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
+  const auto fromMemory = [&](jpeg_decompress_struct& info) {
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  };
   return Decode(
-      data, size, maxPixels, nullptr, width, height,
+      fromMemory, maxPixels, nullptr, width, height,
       [&](jpeg_decompress_struct& info) {
         const std::size_t bytes = std::size_t{info.output_width} * info.output_height * 4;
         ReadRowsBottomUp(info, rgba.Reserve(bytes));
@@ -156,8 +194,17 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
       [](jpeg_decompress_struct&) { return true; });
 }
 
-bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-                    PictureRowSink& sink) {
+bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink) {
+  FileSource source{};
+  source.file = &file;
+  const auto fromFile = [&source](jpeg_decompress_struct& info) {
+    source.manager.init_source = [](j_decompress_ptr) {};
+    source.manager.fill_input_buffer = FillFromFile;
+    source.manager.skip_input_data = SkipInFile;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = [](j_decompress_ptr) {};
+    info.src = &source.manager;
+  };
   PixelStore line;
   std::vector<std::uint32_t> rows;
   std::uint32_t width = 0;
@@ -166,7 +213,7 @@ bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t ma
     return sink.Reserve(WholePictureBytes(info));
   };
   return Decode(
-      data, size, maxPixels, &sink, width, height,
+      fromFile, maxPixels, &sink, width, height,
       [&](jpeg_decompress_struct& info) {
         sink.WantRows(info.output_width, info.output_height, rows);
         ReadWantedRows(info, rows, sink, line.Reserve(std::size_t{info.output_width} * 4));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/regular_file.h"
 
 namespace platform::posix {
 
@@ -22,8 +23,8 @@ namespace platform::posix {
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                 PixelStore& rgba, std::uint32_t& width, std::uint32_t& height);
 
-bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-                    PictureRowSink& sink);
+// Reads the open file a block at a time from its start.
+bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink);
 
 // BMP of 1, 4, 8, 16, 24 or 32 bits per pixel, stored bottom-up or top-down (stb_image).
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,

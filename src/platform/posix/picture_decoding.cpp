@@ -1,12 +1,14 @@
-// picture_decoding.cpp — platform::DecodePictureFile on POSIX: read, tell the format, decode.
+// picture_decoding.cpp — platform::DecodePictureFile and DecodePictureRows on POSIX: open,
+// tell the format, decode.
 //
-// The file is read whole through ReadRegularFile, so FIFOs, sockets, devices and folders are
-// refused by their type before anything is opened for reading. The format is told by the
-// first bytes, as a picture loader that opens files by content would.
+// Files are opened through regular_file.h, so FIFOs, sockets, devices and folders are refused
+// by their type before anything is opened for reading. The format is told by the first bytes,
+// as a picture loader that opens files by content would.
 #include <malloc.h>
 
 #include "platform/platform.h"
 #include "platform/posix/picture_decoders.h"
+#include "platform/posix/regular_file.h"
 
 namespace platform {
 
@@ -15,8 +17,9 @@ namespace {
 // No BMP or JPEG of at most 100,000,000 pixels comes near this; larger files are never read.
 constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
-bool StartsWith(const std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> head) {
-  if (bytes.size() < head.size()) return false;
+bool StartsWith(const std::uint8_t* bytes, std::size_t size,
+                std::initializer_list<std::uint8_t> head) {
+  if (size < head.size()) return false;
   std::size_t i = 0;
   for (const std::uint8_t byte : head) {
     if (bytes[i++] != byte) return false;
@@ -36,9 +39,9 @@ void GiveLargeBlocksBack() {
 
 enum class PictureFormat { unknown, jpeg, bmp };
 
-PictureFormat FormatOf(const std::vector<std::uint8_t>& bytes) {
-  if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return PictureFormat::jpeg;
-  if (StartsWith(bytes, {'B', 'M'})) return PictureFormat::bmp;
+PictureFormat FormatOf(const std::uint8_t* bytes, std::size_t size) {
+  if (StartsWith(bytes, size, {0xFF, 0xD8, 0xFF})) return PictureFormat::jpeg;
+  if (StartsWith(bytes, size, {'B', 'M'})) return PictureFormat::bmp;
   return PictureFormat::unknown;
 }
 
@@ -51,7 +54,7 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   std::vector<std::uint8_t> file;
   if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
   bool decoded = false;
-  switch (FormatOf(file)) {
+  switch (FormatOf(file.data(), file.size())) {
     case PictureFormat::jpeg:
       decoded = posix::DecodeJpeg(file.data(), file.size(), maxPixels, rgba, width, height);
       break;
@@ -65,15 +68,26 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   return decoded;
 }
 
+// A JPEG is read a block at a time as it is decoded; a BMP, which stb_image reads from
+// memory, whole.
 bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
   GiveLargeBlocksBack();
-  std::vector<std::uint8_t> file;
-  if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
-  switch (FormatOf(file)) {
+  posix::OpenFile file;
+  std::size_t size = 0;
+  if (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size) != FileReadResult::ok) {
+    return false;
+  }
+  std::uint8_t head[3] = {};
+  const std::size_t headSize = posix::ReadUpTo(file, head, sizeof head);
+  if (!posix::Rewind(file)) return false;
+  switch (FormatOf(head, headSize)) {
     case PictureFormat::jpeg:
-      return posix::DecodeJpegRows(file.data(), file.size(), maxPixels, sink);
-    case PictureFormat::bmp:
-      return posix::DecodeBmpRows(file.data(), file.size(), maxPixels, sink);
+      return posix::DecodeJpegRows(file, maxPixels, sink);
+    case PictureFormat::bmp: {
+      std::vector<std::uint8_t> bytes(size);
+      bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
+      return posix::DecodeBmpRows(bytes.data(), bytes.size(), maxPixels, sink);
+    }
     case PictureFormat::unknown:
       break;
   }
