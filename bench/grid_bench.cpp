@@ -27,6 +27,7 @@
 #include "display/screen_planes.h"
 #include "launcher/launcher_state.h"
 #include "pictures/cell_workers.h"
+#include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 
 namespace {

@@ -6,3 +6,8 @@ void AllocateEntryTable() {
   if (!entryTable.names) entryTable.names = std::make_unique<char[][kEntryNameSize]>(kEntrySlots);
   if (!entryTable.kinds) entryTable.kinds = std::make_unique<std::int32_t[]>(kEntrySlots);
 }
+
+const char* EntryName(int k) {
+  if (!entryTable.names || k < 1 || k > kMaxEntries) return "";
+  return entryTable.names[k];
+}

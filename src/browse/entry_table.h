@@ -23,3 +23,7 @@ extern EntryTable entryTable;
 
 // Allocates the 3000 name buffers and kinds once; later calls keep the storage.
 void AllocateEntryTable();
+
+// The name in slot k; slots outside the table (or no table) read as empty, which names
+// nothing and classifies as no picture.
+const char* EntryName(int k);

@@ -13,6 +13,7 @@
 #include "launcher/startup.h"
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 

@@ -27,12 +27,6 @@ void DrawYellow(int x, int y) {
   DrawText(x, y, 255, 255, 0);
 }
 
-const char* ShownEntryName() {
-  const int slot = launcherState.shownEntry;
-  if (!entryTable.names || slot < 1 || slot > kMaxEntries) return "";
-  return entryTable.names[slot];
-}
-
 }  // namespace
 
 int NoticeLineY() {
@@ -57,7 +51,7 @@ void DrawOverlay() {
     FormatTextKeepingEnd(state.currentFolder);
     DrawYellow(state.panX + 12, state.panY + top - 21);
   } else {
-    FormatTextKeepingEnd(ShownEntryName());
+    FormatTextKeepingEnd(EntryName(launcherState.shownEntry));
     DrawYellow(12, top - 22);
     FormatText("%dx%d", static_cast<int>(state.currentPicture.width),
                static_cast<int>(state.currentPicture.height));

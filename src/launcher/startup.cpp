@@ -9,7 +9,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
-#include "pictures/thumbnail_grid.h"
+#include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
 #include "world/world_state.h"
 

@@ -14,8 +14,8 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/cell_samples.h"
-#include "pictures/cell_workers.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
 
 namespace {
@@ -45,12 +45,6 @@ PageShape CurrentPageShape() {
   return {(screenPlanes.width - 2) / cellWidth, (screenPlanes.height - 62) / cellHeight};
 }
 
-// Names of slots outside the table read as empty: they classify as no picture.
-const char* EntryName(int k) {
-  if (!entryTable.names || k < 1 || k > kMaxEntries) return "";
-  return entryTable.names[k];
-}
-
 // Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
 // folder, which is current only for the call. A folder that cannot be made current decodes
 // nothing, rather than a file of the same name in the start directory.
@@ -69,66 +63,6 @@ void ClassifyAndDecode(const char* name) {
   textureLoader.overlayShown = 1;
 }
 
-// Cells are decoded by the workers into a cache of at most this many bytes.
-constexpr std::size_t kCellCacheBytes = std::size_t{64} << 20;
-// What decodes side by side may hold in proportion to their whole pictures: one 18-megapixel
-// progressive photo (54 MB of coefficients) beside a smaller one, but never two of the largest.
-constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{80} << 20;
-
-CellWorkers& Workers() {
-  static CellWorkers workers(kCellCacheBytes, kDecodeBudgetBytes);
-  return workers;
-}
-
-// What the last prefetch was for: a change of folder or cell size makes it useless.
-struct PrefetchContext {
-  bool active = false;
-  int cellWidth = 0;
-  std::string folder;
-};
-PrefetchContext prefetchContext;
-
-// True when the browsed folder can be made current: a folder that cannot decodes nothing,
-// rather than a file of the same name elsewhere.
-bool BrowsedFolderEnterable() {
-  const bool entered = platform::SetWorkingDirectory(state.currentFolder);
-  platform::SetWorkingDirectory(state.startDirectory);
-  return entered;
-}
-
-// The job that decodes entry k's cell from the browsed folder; none where a decode would be
-// refused without reading the file (not a picture name, a path that does not fit, nothing
-// there, or not a plain file).
-std::optional<CellJob> CellJobFor(int k, bool folderEnterable) {
-  bool decoded = false;
-  TextureLoader::KindOf(EntryName(k), decoded);
-  if (!decoded || !folderEnterable) return std::nullopt;
-  char path[kFullPathCapacity];
-  if (!textureLoader.PathToDecode(state.currentFolder, EntryName(k), path)) return std::nullopt;
-  platform::FileIdentity identity;
-  if (!platform::GetFileIdentity(path, identity) || !identity.regular) return std::nullopt;
-  return CellJob{{identity, state.thumbnailCellWidth}, path};
-}
-
-void AddJobs(int first, int last, bool folderEnterable, std::vector<CellJob>& jobs) {
-  for (int k = first; k <= last; ++k) {
-    if (std::optional<CellJob> job = CellJobFor(k, folderEnterable)) jobs.push_back(*job);
-  }
-}
-
-// The next page, then the previous one, as the paging keys would move to them.
-void PrefetchAround(int pageSize, bool folderEnterable) {
-  if (pageSize <= 0 || entryTable.count <= 0) return;
-  const int count = entryTable.count;
-  const int next = std::min(state.firstThumbnail + pageSize, count);
-  const int previous = std::max(state.firstThumbnail - pageSize, 1);
-  std::vector<CellJob> jobs;
-  AddJobs(next, std::min(next + pageSize - 1, count), folderEnterable, jobs);
-  AddJobs(previous, std::min(previous + pageSize - 1, count), folderEnterable, jobs);
-  Workers().Prefetch(jobs);
-  prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
-}
-
 // The shared steps for a grid cell, with the decode made by a worker: the same flags, sizes
 // and count as a decode of the whole file, and the samples to draw when it was accepted.
 std::shared_ptr<const CellSamples> ClassifyAndSample(const char* name,
@@ -137,7 +71,7 @@ std::shared_ptr<const CellSamples> ClassifyAndSample(const char* name,
   state.pictureLoaded = 0;
   if (textureLoader.decodable != 1) return nullptr;
   std::shared_ptr<const CellSamples> samples;
-  if (job) samples = Workers().Wait(*job);
+  if (job) samples = WaitForCell(*job);
   if (samples && samples->decoded) {
     textureLoader.RecordDecode(samples->width, samples->height, state.currentPicture);
     state.pictureLoaded = 1;
@@ -180,14 +114,7 @@ void DrawThumbnailGrid() {
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
   // Every cell's job is handed out first, so that the workers decode while cells are drawn.
-  const bool folderEnterable = BrowsedFolderEnterable();
-  std::vector<std::optional<CellJob>> cellJobs;
-  std::vector<CellJob> pageJobs;
-  for (int entry = state.firstThumbnail; entry <= last; ++entry) {
-    cellJobs.push_back(CellJobFor(entry, folderEnterable));
-    if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
-  }
-  Workers().BeginPage(pageJobs);
+  const std::vector<std::optional<CellJob>> cellJobs = BeginPageOfCells(state.firstThumbnail, last);
   int column = 0;
   int row = 0;
   for (int entry = state.firstThumbnail; entry <= last; ++entry) {
@@ -204,26 +131,7 @@ void DrawThumbnailGrid() {
   }
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
-  PrefetchAround(page.Size(), folderEnterable);
-}
-
-void KeepPrefetchCurrent() {
-  if (!prefetchContext.active) return;
-  if (prefetchContext.cellWidth == state.thumbnailCellWidth &&
-      prefetchContext.folder == state.currentFolder) {
-    return;
-  }
-  Workers().CancelAll();
-  prefetchContext.active = false;
-}
-
-void StopThumbnailWork() {
-  Workers().Stop();
-  prefetchContext.active = false;
-}
-
-CellWorkers& ThumbnailWorkers() {
-  return Workers();
+  PrefetchAroundPage(page.Size());
 }
 
 void NextThumbnailPage() {

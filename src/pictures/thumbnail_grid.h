@@ -4,14 +4,12 @@
 // of the page is decoded and drawn reduced, with id 4000 + its entry number, and the image
 // is saved; in between, the saved plane and the pick plane hold the grid.
 //
-// The cells are decoded by worker threads (cell_workers.h), reading only the rows a cell
+// The cells are decoded by worker threads (thumbnail_cells.h), reading only the rows a cell
 // shows, and kept in a cache keyed by each file's identity, so a page seen before is drawn
 // from memory. The main thread walks the page in order exactly as a decode of each whole
 // file would: the same flags, sizes, count, pixels and ids. Once a page is drawn, idle
 // workers decode the next page and then the previous one.
 #pragma once
-
-class CellWorkers;
 
 // Draws the page when thumbnailsPending asks for it.
 void DrawThumbnailGrid();
@@ -20,10 +18,3 @@ void NextThumbnailPage();
 void PreviousThumbnailPage();
 // Decodes entry k and shows it in the picture viewer when it was accepted.
 void OpenPicture(int k);
-
-// Once a pass: drops the prefetch when the browsed folder or the cell size has changed.
-void KeepPrefetchCurrent();
-// Cancels all decoding and ends the workers (at exit; a later page starts them again).
-void StopThumbnailWork();
-// The workers and their cache, for tests and benchmarks.
-CellWorkers& ThumbnailWorkers();

@@ -304,6 +304,18 @@ TEST_F(TextureLoaderTest, RefusalsChangeNothingButTheKind) {
   // On Windows the platform's loader renders a JPEG cut short with its missing rows filled,
   // so the sizes describe pixels it wrote; only the decoders here refuse it.
   cases.push_back({"promises.jpg", 2});
+  // A palette of two colours, and a pixel that names the sixth: there is no colour to show
+  // (the platform's loader on Windows draws it in a colour of its own choosing).
+  {
+    const TestPicture twoColours = MakePicture(4, 2, [](int x, int) {
+      return x == 0 ? Rgb{10, 20, 30} : Rgb{40, 50, 60};
+    });
+    WriteBmp(folder_ / "beyond-palette.bmp", twoColours, 8, false);
+    std::vector<std::uint8_t> bytes = ReadBytes(folder_ / "beyond-palette.bmp");
+    bytes[14 + 40 + 2 * 4 + 1] = 5;  // the second pixel of the bottom row
+    WriteBytes(folder_ / "beyond-palette.bmp", bytes);
+    cases.push_back({"beyond-palette.bmp", 1});
+  }
 #endif
   for (const Case& c : cases) {
     EXPECT_EQ(textureLoader.LoadPicture(c.name.c_str(), info), 0) << c.name.substr(0, 40);

@@ -22,6 +22,7 @@
 #include "pictures/cell_workers.h"
 #include "pictures/picture_sampling.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 

@@ -40,13 +40,14 @@ struct BmpHeader {
   std::uint32_t bits = 0;
   std::uint32_t compression = 0;
   std::uint32_t pixelOffset = 0;
+  std::uint32_t infoSize = 0;  // 12 for the old core header
 };
 
 bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& header) {
   if (size < 26) return false;
   header.pixelOffset = Read32(data + 10);
-  const std::uint32_t infoSize = Read32(data + 14);
-  if (infoSize == 12) {  // the old core header: 16-bit sizes, no compression
+  header.infoSize = Read32(data + 14);
+  if (header.infoSize == 12) {  // the old core header: 16-bit sizes, no compression
     header.width = Read16(data + 18);
     header.height = Read16(data + 20);
     header.bits = Read16(data + 24);
@@ -72,9 +73,37 @@ bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
   return std::uint64_t{header.pixelOffset} + stride * std::uint64_t(header.height) <= size;
 }
 
+// Every pixel of a palette picture (1, 4 or 8 bits) must name a colour of the palette:
+// stb_image looks an index up in a table of 256 of which only the palette's entries are set,
+// so an index beyond them gave whatever its stack held, another colour on every decode. The
+// palette's length is worked out as stb_image does it, from the pixels' offset. Call it once
+// PixelRowsFit holds.
+bool PaletteCoversPixels(const std::uint8_t* data, const BmpHeader& header) {
+  if (header.bits >= 16) return true;
+  const bool core = header.infoSize == 12;
+  const std::int64_t paletteBytes =
+      std::int64_t{header.pixelOffset} - 14 - (core ? 24 : std::int64_t{header.infoSize});
+  const std::int64_t entries = paletteBytes < 0 ? 0 : paletteBytes / (core ? 3 : 4);
+  if (entries <= 0) return false;
+  if (header.bits != 1 && header.bits != 4 && header.bits != 8) return true;  // refused later
+  if (entries >= (std::int64_t{1} << header.bits)) return true;
+  const std::uint64_t stride = (std::uint64_t(header.width) * header.bits + 31) / 32 * 4;
+  const unsigned mask = (1u << header.bits) - 1;
+  for (std::int64_t y = 0; y < header.height; ++y) {
+    const std::uint8_t* row = data + header.pixelOffset + std::uint64_t(y) * stride;
+    for (std::int64_t x = 0; x < header.width; ++x) {
+      const std::uint64_t bit = std::uint64_t(x) * header.bits;
+      const unsigned index = (row[bit / 8] >> (8 - header.bits - bit % 8)) & mask;
+      if (index >= entries) return false;
+    }
+  }
+  return true;
+}
+
 // The picture's rows, top row first as stb_image gives them whatever the file's own order,
 // once the headers promise a picture of at most maxPixels pixels, all of whose rows are in
-// the file, and the sink (if any) lets its memory be taken; null when the file is refused.
+// the file and name colours it has, and the sink (if any) lets its memory be taken; null when
+// the file is refused.
 std::unique_ptr<stbi_uc, StbFree> LoadTopDown(const std::uint8_t* data, std::size_t size,
                                               std::uint64_t maxPixels, PictureRowSink* sink,
                                               int& columns, int& rows) {
@@ -83,7 +112,7 @@ std::unique_ptr<stbi_uc, StbFree> LoadTopDown(const std::uint8_t* data, std::siz
   if (!ReadHeader(data, size, header)) return nullptr;
   if (header.width <= 0 || header.height <= 0) return nullptr;
   if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return nullptr;
-  if (!PixelRowsFit(header, size)) return nullptr;
+  if (!PixelRowsFit(header, size) || !PaletteCoversPixels(data, header)) return nullptr;
   const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
   if (sink != nullptr && !sink->Reserve(pixels * 4)) return nullptr;
   int channels = 0;

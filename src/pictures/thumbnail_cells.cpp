@@ -1,0 +1,110 @@
+#include "pictures/thumbnail_cells.h"
+
+#include <algorithm>
+#include <string>
+
+#include "browse/entry_table.h"
+#include "launcher/launcher_state.h"
+#include "pictures/texture_loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+LauncherState& state = launcherState;
+
+// Cells are decoded by the workers into a cache of at most this many bytes.
+constexpr std::size_t kCellCacheBytes = std::size_t{64} << 20;
+// What decodes side by side may hold in proportion to their whole pictures: one 18-megapixel
+// progressive photo (54 MB of coefficients) beside a smaller one, but never two of the largest.
+constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{80} << 20;
+
+CellWorkers& Workers() {
+  static CellWorkers workers(kCellCacheBytes, kDecodeBudgetBytes);
+  return workers;
+}
+
+// What the last prefetch was for: a change of folder or cell size makes it useless.
+struct PrefetchContext {
+  bool active = false;
+  int cellWidth = 0;
+  std::string folder;
+};
+PrefetchContext prefetchContext;
+
+// True when the browsed folder can be made current: a folder that cannot decodes nothing,
+// rather than a file of the same name elsewhere.
+bool BrowsedFolderEnterable() {
+  const bool entered = platform::SetWorkingDirectory(state.currentFolder);
+  platform::SetWorkingDirectory(state.startDirectory);
+  return entered;
+}
+
+// The job that decodes entry k's cell from the browsed folder; none where a decode would be
+// refused without reading the file (not a picture name, a path that does not fit, nothing
+// there, or not a plain file).
+std::optional<CellJob> CellJobFor(int k, bool folderEnterable) {
+  bool decoded = false;
+  TextureLoader::KindOf(EntryName(k), decoded);
+  if (!decoded || !folderEnterable) return std::nullopt;
+  char path[kFullPathCapacity];
+  if (!textureLoader.PathToDecode(state.currentFolder, EntryName(k), path)) return std::nullopt;
+  platform::FileIdentity identity;
+  if (!platform::GetFileIdentity(path, identity) || !identity.regular) return std::nullopt;
+  return CellJob{{identity, state.thumbnailCellWidth}, path};
+}
+
+void AddJobs(int first, int last, bool folderEnterable, std::vector<CellJob>& jobs) {
+  for (int k = first; k <= last; ++k) {
+    if (std::optional<CellJob> job = CellJobFor(k, folderEnterable)) jobs.push_back(*job);
+  }
+}
+
+}  // namespace
+
+std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last) {
+  const bool folderEnterable = BrowsedFolderEnterable();
+  std::vector<std::optional<CellJob>> cellJobs;
+  std::vector<CellJob> pageJobs;
+  for (int k = first; k <= last; ++k) {
+    cellJobs.push_back(CellJobFor(k, folderEnterable));
+    if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
+  }
+  Workers().BeginPage(pageJobs);
+  return cellJobs;
+}
+
+std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job) {
+  return Workers().Wait(job);
+}
+
+void PrefetchAroundPage(int pageSize) {
+  if (pageSize <= 0 || entryTable.count <= 0) return;
+  const bool folderEnterable = BrowsedFolderEnterable();
+  const int count = entryTable.count;
+  const int next = std::min(state.firstThumbnail + pageSize, count);
+  const int previous = std::max(state.firstThumbnail - pageSize, 1);
+  std::vector<CellJob> jobs;
+  AddJobs(next, std::min(next + pageSize - 1, count), folderEnterable, jobs);
+  AddJobs(previous, std::min(previous + pageSize - 1, count), folderEnterable, jobs);
+  Workers().Prefetch(jobs);
+  prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
+}
+
+void KeepPrefetchCurrent() {
+  if (!prefetchContext.active) return;
+  if (prefetchContext.cellWidth == state.thumbnailCellWidth &&
+      prefetchContext.folder == state.currentFolder) {
+    return;
+  }
+  Workers().CancelAll();
+  prefetchContext.active = false;
+}
+
+void StopThumbnailWork() {
+  Workers().Stop();
+  prefetchContext.active = false;
+}
+
+CellWorkers& ThumbnailWorkers() {
+  return Workers();
+}

@@ -1,0 +1,34 @@
+// thumbnail_cells.h — the grid's cells as jobs for the decoding workers.
+//
+// The grid asks for a page's cells before it draws them, so that the workers decode while the
+// main thread draws each cell as soon as it is ready; once the page is drawn, idle workers
+// decode the next page and then the previous one. A job names its file by the browsed
+// folder's path joined with the entry's name (the file a decode from within the folder reads)
+// and is keyed by the file's identity and the cell size, so a page seen before comes from
+// the cache unless a file changed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "pictures/cell_samples.h"
+#include "pictures/cell_workers.h"
+
+// One job for each entry from first to last of the browsed folder, handed to the workers;
+// none for an entry whose decode would be refused without reading its file (not a picture
+// name, a folder that cannot be entered, a path that does not fit, nothing there or not a
+// plain file).
+std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last);
+// The samples of one of the page's jobs, once ready; null only while stopping.
+std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job);
+// Queues the next page of pageSize entries, then the previous one, as the paging keys would
+// move to them.
+void PrefetchAroundPage(int pageSize);
+
+// Once a pass: drops the prefetch when the browsed folder or the cell size has changed.
+void KeepPrefetchCurrent();
+// Cancels all decoding and ends the workers (at exit; a later page starts them again).
+void StopThumbnailWork();
+// The workers and their cache, for tests and benchmarks.
+CellWorkers& ThumbnailWorkers();
