@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -71,13 +72,16 @@ double Milliseconds(Work work) {
       .count();
 }
 
+// Each thread takes the next photo not yet taken, so that no thread idles while another
+// still has a queue of photos.
 void DecodeOnThreads(const std::vector<Photo>& photos, unsigned threads) {
+  std::atomic<std::size_t> next{0};
   std::vector<std::thread> running;
   for (unsigned t = 0; t < threads; ++t) {
-    running.emplace_back([&photos, t, threads] {
+    running.emplace_back([&photos, &next] {
       tjhandle handle = tjInitDecompress();
       std::vector<unsigned char> out;
-      for (std::size_t i = t; i < photos.size(); i += threads) {
+      for (std::size_t i = next++; i < photos.size(); i = next++) {
         DecodeDirectly(handle, photos[i], out);
       }
       tjDestroy(handle);
@@ -147,6 +151,28 @@ void BM_CellsOfEveryPhoto(benchmark::State& state) {
   state.counters["differing"] = differing;
 }
 BENCHMARK(BM_CellsOfEveryPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One thread, photo by photo: the row-sampled decode of a 140-pixel cell against the full
+// decode of the same file through the same decoders.
+void BM_RowSampledAgainstFullDecode(benchmark::State& state) {
+  double full = 0;
+  double rows = 0;
+  for (auto _ : state) {
+    for (const Photo& photo : Photos().photos) {
+      const std::string path = (Photos().folder / photo.name).string();
+      const double fullMs = Milliseconds([&] { CellFromFullDecode(path.c_str(), 140); });
+      const double rowsMs = Milliseconds([&] { CellFromSampledRows(path.c_str(), 140); });
+      full += fullMs;
+      rows += rowsMs;
+      std::fprintf(stderr, "%6.1f ms full %6.1f ms rows %.2f  %s\n", fullMs, rowsMs,
+                   rowsMs / fullMs, photo.name.c_str());
+    }
+  }
+  state.counters["full_ms"] = full / static_cast<double>(state.iterations());
+  state.counters["rows_ms"] = rows / static_cast<double>(state.iterations());
+  state.counters["rows/full"] = rows / full;
+}
+BENCHMARK(BM_RowSampledAgainstFullDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A field of /proc/self/status in megabytes (VmRSS: now; VmHWM: peak since the last reset).
 double StatusMegabytes(const char* field) {

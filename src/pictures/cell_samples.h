@@ -31,8 +31,8 @@ struct CellSamples {
 };
 
 // The memory that decodes on several threads may hold at once in proportion to their whole
-// pictures (a progressive JPEG's coefficients, a BMP's pixels): two large photos decoded side
-// by side would otherwise hold a hundred megabytes and more at the same moment.
+// pictures (a progressive JPEG's coefficients, a BMP's pixels): two huge pictures decoded
+// side by side would otherwise hold hundreds of megabytes at the same moment.
 class DecodeBudget {
  public:
   explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}

@@ -9,7 +9,7 @@
 // as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
 // dropped, and a decode that is running for one is cancelled, as soon as a page asks for
 // something else or CancelAll is called. The decodes share a budget of the memory they hold
-// in proportion to whole pictures, so that the largest photos are not decoded side by side.
+// in proportion to whole pictures, so that huge pictures are not decoded side by side.
 #pragma once
 
 #include <atomic>
