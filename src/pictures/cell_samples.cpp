@@ -13,11 +13,11 @@ namespace {
 // Takes the wanted rows of a decode and keeps the sampled columns of each.
 class CellSampler final : public platform::PictureRowSink {
  public:
-  CellSampler(int cellWidth, const std::atomic<bool>& cancel, DecodeBudget* budget,
+  CellSampler(int cellWidth, const std::atomic<bool>& cancel, BudgetShare share,
               CellSamples& samples)
-      : cellWidth_(cellWidth), cancel_(cancel), budget_(budget), samples_(samples) {}
+      : cellWidth_(cellWidth), cancel_(cancel), share_(share), samples_(samples) {}
   ~CellSampler() override {
-    if (budget_ != nullptr && taken_ > 0) budget_->Give(taken_);
+    if (share_.budget != nullptr && taken_ > 0) share_.budget->Give(taken_);
   }
   CellSampler(const CellSampler&) = delete;
   CellSampler& operator=(const CellSampler&) = delete;
@@ -58,8 +58,8 @@ class CellSampler final : public platform::PictureRowSink {
   bool Cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
 
   bool Reserve(std::uint64_t bytes) override {
-    if (budget_ == nullptr || bytes == 0) return !Cancelled();
-    if (!budget_->Take(bytes, cancel_)) return false;
+    if (share_.budget == nullptr || bytes == 0) return !Cancelled();
+    if (!share_.budget->Take(bytes, share_.limit, cancel_)) return false;
     taken_ += bytes;  // given back when the decode is over, however it ended
     return true;
   }
@@ -67,7 +67,7 @@ class CellSampler final : public platform::PictureRowSink {
  private:
   int cellWidth_;
   const std::atomic<bool>& cancel_;
-  DecodeBudget* budget_;
+  BudgetShare share_;
   std::uint64_t taken_ = 0;
   CellSamples& samples_;
   std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
@@ -81,10 +81,10 @@ float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidt
   return 1.0f / (0.5f / (longer / static_cast<float>(cellWidth)));
 }
 
-bool DecodeBudget::Take(std::uint64_t bytes, const std::atomic<bool>& cancel) {
+bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel) {
   std::unique_lock lock(mutex_);
   // Cancelling does not wake the wait: it is looked at a few times a frame instead.
-  while (held_ > 0 && held_ + bytes > limit_) {
+  while (held_ > 0 && held_ + bytes > limit) {
     if (cancel.load(std::memory_order_relaxed)) return false;
     given_.wait_for(lock, std::chrono::milliseconds(5));
   }
@@ -102,10 +102,10 @@ void DecodeBudget::Give(std::uint64_t bytes) {
 }
 
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
-                       DecodeBudget* budget) {
+                       BudgetShare share) {
   CellSamples samples;
   {
-    CellSampler sampler(cellWidth, cancel, budget, samples);
+    CellSampler sampler(cellWidth, cancel, share, samples);
     if (!platform::DecodePictureRows(path, kMaxPicturePixels, sampler)) return {};
   }
   samples.decoded = true;

@@ -35,26 +35,31 @@ struct CellSamples {
 // side by side would otherwise hold hundreds of megabytes at the same moment.
 class DecodeBudget {
  public:
-  explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}
-  // Waits until bytes more fit under the limit, or until nothing is held (a picture larger
-  // than the whole budget is decoded alone); false, taking nothing, once cancel is set.
-  bool Take(std::uint64_t bytes, const std::atomic<bool>& cancel);
+  // Waits until bytes more keep what is held within limit, or until nothing is held (a
+  // picture larger than the limit is decoded alone); false, taking nothing, once cancel is
+  // set.
+  bool Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel);
   void Give(std::uint64_t bytes);
 
  private:
   std::mutex mutex_;
   std::condition_variable given_;
-  std::uint64_t limit_;
   std::uint64_t held_ = 0;
+};
+
+// A decode's part in a budget: it may take memory while what is held stays within limit.
+struct BudgetShare {
+  DecodeBudget* budget = nullptr;  // none: no limit
+  std::uint64_t limit = 0;
 };
 
 // The walk's step for a width × height picture in a cell cellWidth pixels wide.
 float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidth);
 
-// Decodes the file at path for a cell cellWidth pixels wide, within the budget when one is
-// given; stops early, as a refusal, once cancel is set. Runs on any thread.
+// Decodes the file at path for a cell cellWidth pixels wide, within its share of a budget;
+// stops early, as a refusal, once cancel is set. Runs on any thread.
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
-                       DecodeBudget* budget);
+                       BudgetShare share);
 
 // Draws the samples with their lower-left block at (x, y), stamping id under every pixel.
 void DrawCellSamples(const CellSamples& samples, int x, int y, ElementId id);

@@ -53,6 +53,7 @@ void CellWorkers::Prefetch(const std::vector<CellJob>& jobs) {
     for (const CellJob& job : jobs) {
       if (cache_.Contains(job.key) || Decoding(job.key) || Queued(job.key)) continue;
       queue_.push_back(job);
+      queue_.back().prefetch = true;
     }
   }
   jobQueued_.notify_all();
@@ -123,7 +124,8 @@ void CellWorkers::Run(Worker& worker) {
     worker.cancel = false;
     lock.unlock();
     auto samples = std::make_shared<const CellSamples>(
-        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel, &budget_));
+        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
+                   {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
     lock.lock();
     worker.decoding.reset();
     // A cancelled decode says nothing about the file: it is not remembered.

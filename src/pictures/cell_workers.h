@@ -9,7 +9,8 @@
 // as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
 // dropped, and a decode that is running for one is cancelled, as soon as a page asks for
 // something else or CancelAll is called. The decodes share a budget of the memory they hold
-// in proportion to whole pictures, so that huge pictures are not decoded side by side.
+// in proportion to whole pictures, so that huge pictures are not decoded side by side; the
+// prefetch, which nobody waits for, keeps to a smaller part of it.
 #pragma once
 
 #include <atomic>
@@ -30,12 +31,18 @@
 struct CellJob {
   CellKey key;
   std::string path;
+  bool prefetch = false;  // for a page not shown yet: decoded within a tighter budget
 };
 
 class CellWorkers {
  public:
-  CellWorkers(std::size_t cacheBytes, std::uint64_t decodeBytes)
-      : cache_(cacheBytes), budget_(decodeBytes) {}
+  // Decodes for the page shown may hold up to pageDecodeBytes in proportion to their whole
+  // pictures, prefetch decodes up to prefetchDecodeBytes.
+  CellWorkers(std::size_t cacheBytes, std::uint64_t pageDecodeBytes,
+              std::uint64_t prefetchDecodeBytes)
+      : cache_(cacheBytes),
+        pageDecodeBytes_(pageDecodeBytes),
+        prefetchDecodeBytes_(prefetchDecodeBytes) {}
   ~CellWorkers() { Stop(); }
   CellWorkers(const CellWorkers&) = delete;
   CellWorkers& operator=(const CellWorkers&) = delete;
@@ -78,6 +85,8 @@ class CellWorkers {
   std::vector<std::unique_ptr<Worker>> workers_;
   CellCache cache_;
   DecodeBudget budget_;  // shared by the decodes, outside mutex_
+  std::uint64_t pageDecodeBytes_;
+  std::uint64_t prefetchDecodeBytes_;
   bool stopping_ = false;
   std::uint64_t decodesFinished_ = 0;
 };

@@ -38,5 +38,5 @@ CellSamples CellFromFullDecode(const char* path, int cellWidth) {
 
 CellSamples CellFromSampledRows(const char* path, int cellWidth) {
   const std::atomic<bool> never{false};
-  return SampleCell(path, cellWidth, never, nullptr);
+  return SampleCell(path, cellWidth, never, {});
 }

@@ -411,7 +411,7 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
   // A cancelled decode is a refusal that is not remembered.
   WriteJpeg(folder_ / "big.jpg", MakePicture(1200, 900, Detailed), JpegKind::progressive);
   const std::atomic<bool> cancelled{true};
-  EXPECT_FALSE(SampleCell((folder_ / "big.jpg").string().c_str(), 140, cancelled, nullptr).decoded);
+  EXPECT_FALSE(SampleCell((folder_ / "big.jpg").string().c_str(), 140, cancelled, {}).decoded);
 
   ListLikeTheLauncher();
   ThumbnailWorkers().Prefetch({});
@@ -424,13 +424,13 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
 }
 
 TEST(DecodeBudgetTest, LargeDecodesWaitForEachOtherButNeverForever) {
-  DecodeBudget budget(100);
+  DecodeBudget budget;
   const std::atomic<bool> going{false};
-  ASSERT_TRUE(budget.Take(60, going));
-  ASSERT_TRUE(budget.Take(40, going));  // exactly the limit
+  ASSERT_TRUE(budget.Take(60, 100, going));
+  ASSERT_TRUE(budget.Take(40, 100, going));  // exactly the limit
   // A third waits until enough is given back.
   std::atomic<bool> taken{false};
-  std::thread third([&] { taken = budget.Take(50, going); });
+  std::thread third([&] { taken = budget.Take(50, 100, going); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(taken);
   budget.Give(40);
@@ -439,18 +439,20 @@ TEST(DecodeBudgetTest, LargeDecodesWaitForEachOtherButNeverForever) {
   budget.Give(60);
   third.join();
   EXPECT_TRUE(taken);
-  // More than the whole budget is taken when nothing else is held; a waiter gives up when
-  // its decode is cancelled.
-  budget.Give(50);
-  ASSERT_TRUE(budget.Take(500, going));
+  // A smaller limit (the prefetch's) waits where a larger one would not.
+  EXPECT_TRUE(budget.Take(40, 100, going));
   std::atomic<bool> cancel{false};
   std::atomic<bool> gaveUp{false};
-  std::thread waiter([&] { gaveUp = !budget.Take(1, cancel); });
-  cancel = true;
-  waiter.join();
+  std::thread prefetch([&] { gaveUp = !budget.Take(40, 80, cancel); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(gaveUp);
+  cancel = true;  // and gives up once its decode is cancelled
+  prefetch.join();
   EXPECT_TRUE(gaveUp);
+  budget.Give(90);
+  // More than the whole limit is taken when nothing else is held.
+  EXPECT_TRUE(budget.Take(500, 100, going));
   budget.Give(500);
-  EXPECT_TRUE(budget.Take(100, going));
 }
 
 TEST(CellCacheTest, DropsTheLeastRecentlyUsedCellsBeyondItsLimit) {
