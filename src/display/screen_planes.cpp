@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/frame_presentation.h"
 #include "launcher/cursor.h"
 #include "platform/platform.h"
 
@@ -42,6 +43,7 @@ void ReleaseScreenPlanes() {
   screenPlanes.drawPlane.reset();
   screenPlanes.savedPlane.reset();
   screenPlanes.pickPlane.reset();
+  ForgetPresentedFrame();
 }
 
 void ClearScreen() {
@@ -58,12 +60,6 @@ void SaveScreen() {
 void RestoreScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
   std::memcpy(screenPlanes.drawPlane.get(), screenPlanes.savedPlane.get(), PixelCount() * 4);
-}
-
-void PresentScreen() {
-  if (!screenPlanes.drawPlane) return;
-  platform::PresentFrame(screenPlanes.drawPlane.get(), screenPlanes.width, screenPlanes.height,
-                         screenPlanes.zoom);
 }
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

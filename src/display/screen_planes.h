@@ -35,8 +35,10 @@ void ReleaseScreenPlanes();
 void ClearScreen();
 void SaveScreen();
 void RestoreScreen();
-// Hands the draw plane to the window at the current zoom.
-void PresentScreen();
+// Hands the draw plane to the window at the current zoom when it differs from the frame last
+// handed over, or when the window must be shown again (display/frame_presentation.h). True
+// when it was handed over.
+bool PresentScreen();
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void WritePickId(int x, int y, ElementId id);

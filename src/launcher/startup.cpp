@@ -5,6 +5,7 @@
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
+#include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
@@ -30,6 +31,8 @@ bool OpenLauncherWindow() {
     return false;
   }
   platform::ShowSystemCursor(false);
+  // A new window shows nothing yet, whatever the last frame was.
+  ShowFrameAgain();
   return true;
 }
 

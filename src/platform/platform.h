@@ -81,6 +81,11 @@ ScreenSize DesktopSize();
 // Sleeps the whole program.
 void Pause(int milliseconds);
 
+// Paces a loop that has nothing new to show: sleeps until one refresh period of the display
+// (its rate, 60 Hz when unknown) has passed since the previous call returned, and returns at
+// once when that much time has passed already.
+void WaitForNextRefresh();
+
 // ---- Working directory, paths and folders ----
 
 // Copies the working directory into out (NUL-terminated). False, with out empty, when the
@@ -176,6 +181,9 @@ void ShowSystemCursor(bool show);
 struct WindowMessage {
   bool closeRequested = false;  // close box, Alt+F4, or a termination signal
   int activeState = -1;         // -1 unchanged, 0 inactive (minimised), 1 active
+  // What the window showed may be gone: it was exposed, mapped or uncovered, or it has the
+  // focus again. The frame must be handed over anew even if it has not changed.
+  bool showAgain = false;
 };
 
 // Takes one pending message of the program's windows, if any, and says what it asks for.

@@ -2,8 +2,14 @@
 //
 // The factor is 3.141592653 / 180, a little below pi / 180; the world operations were tuned
 // with it, so the tables keep it bit for bit.
+//
+// Filling them is the longest step of start-up, and nothing reads them before the world
+// operations would, so start-up fills them on a second thread while the window opens. The
+// tables are created (and owned) on the calling thread; the builder writes only their floats
+// and is joined before anyone reads or releases them.
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "world/derived_tables.h"
 #include "world/world_state.h"
@@ -12,6 +18,26 @@ namespace {
 
 constexpr double kDegreeFactor = 0.017453292516666667;
 
+// The thread filling the tables; joinable from its start until AwaitTrigTables. Touched only
+// by the thread that runs start-up and exit.
+std::thread builder;
+
+// Creates both tables, sine first, unless either exists; false when they existed.
+bool CreateTrigTables() {
+  if (worldState.sinTable || worldState.cosTable) return false;
+  worldState.sinTable = std::make_unique_for_overwrite<float[]>(trigTableSize);
+  worldState.cosTable = std::make_unique_for_overwrite<float[]>(trigTableSize);
+  return true;
+}
+
+void FillTrigTables(float* sines, float* cosines) {
+  for (int a = 0; a < trigTableSize; ++a) {
+    const double angle = TrigTableAngle(a);
+    sines[a] = static_cast<float>(std::sin(angle));
+    cosines[a] = static_cast<float>(std::cos(angle));
+  }
+}
+
 }  // namespace
 
 double TrigTableAngle(int a) {
@@ -19,14 +45,17 @@ double TrigTableAngle(int a) {
 }
 
 void BuildTrigTables() {
-  if (worldState.sinTable || worldState.cosTable) return;
-  worldState.sinTable = std::make_unique_for_overwrite<float[]>(trigTableSize);
-  worldState.cosTable = std::make_unique_for_overwrite<float[]>(trigTableSize);
-  float* sines = worldState.sinTable.get();
-  float* cosines = worldState.cosTable.get();
-  for (int a = 0; a < trigTableSize; ++a) {
-    const double angle = TrigTableAngle(a);
-    sines[a] = static_cast<float>(std::sin(angle));
-    cosines[a] = static_cast<float>(std::cos(angle));
-  }
+  AwaitTrigTables();
+  if (!CreateTrigTables()) return;
+  FillTrigTables(worldState.sinTable.get(), worldState.cosTable.get());
+}
+
+void StartBuildingTrigTables() {
+  AwaitTrigTables();
+  if (!CreateTrigTables()) return;
+  builder = std::thread(FillTrigTables, worldState.sinTable.get(), worldState.cosTable.get());
+}
+
+void AwaitTrigTables() {
+  if (builder.joinable()) builder.join();
 }

@@ -184,6 +184,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   attributes.colormap = handles.colormap;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
+  // Exposure and map changes say when the shown frame was lost and must be handed over again.
   attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
   handles.window =
@@ -217,6 +218,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   XSetInputFocus(display, handles.window, RevertToParent, CurrentTime);
   SetScreenSaverSuspended(display, true);
   AskForSwapInterval(display);
+  x11::ForgetRefreshRate();
   // Focus on a window the manager has not mapped yet is refused; that is no failure.
   x11::SyncAndTakeError();
 
