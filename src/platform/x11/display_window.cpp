@@ -219,6 +219,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   SetScreenSaverSuspended(display, true);
   AskForSwapInterval(display);
   x11::ForgetRefreshRate();
+  x11::ForgetPolledInput();
   // Focus on a window the manager has not mapped yet is refused; that is no failure.
   x11::SyncAndTakeError();
 
@@ -229,6 +230,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
 
 void CloseDisplayWindow() {
   Display* display = x11::Connection();
+  x11::ForgetPolledInput();
   // The display mode is never switched, so there is none to restore.
   handles.fullScreen = false;
   if (display == nullptr) return;
@@ -280,6 +282,7 @@ void MoveDisplayWindow(int left, int top, int width, int height) {
   XMoveResizeWindow(display, handles.window, left, top, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XFlush(display);
+  x11::ForgetPolledInput();
 }
 
 void ShowSystemCursor(bool show) {
