@@ -41,10 +41,22 @@ int main() {
     std::fputs("bare window: no display\n", stderr);
     return 1;
   }
-  const int attributes[] = {GLX_X_RENDERABLE, True,      GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                            GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                            GLX_RED_SIZE,     5,         GLX_GREEN_SIZE,    6,
-                            GLX_BLUE_SIZE,    5,         GLX_DEPTH_SIZE,    16,
+  const int attributes[] = {GLX_X_RENDERABLE,
+                            True,
+                            GLX_DRAWABLE_TYPE,
+                            GLX_WINDOW_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_DOUBLEBUFFER,
+                            True,
+                            GLX_RED_SIZE,
+                            5,
+                            GLX_GREEN_SIZE,
+                            6,
+                            GLX_BLUE_SIZE,
+                            5,
+                            GLX_DEPTH_SIZE,
+                            16,
                             None};
   int count = 0;
   GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
@@ -57,9 +69,9 @@ int main() {
   XSetWindowAttributes windowAttributes{};
   windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   windowAttributes.event_mask = ExposureMask;
-  const Window window = XCreateWindow(
-      display, root, 0, 0, kWidth * kZoom, kHeight * kZoom, 0, visual->depth, InputOutput,
-      visual->visual, CWColormap | CWEventMask, &windowAttributes);
+  const Window window =
+      XCreateWindow(display, root, 0, 0, kWidth * kZoom, kHeight * kZoom, 0, visual->depth,
+                    InputOutput, visual->visual, CWColormap | CWEventMask, &windowAttributes);
   XFree(visual);
   XStoreName(display, window, "BARE");
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);

@@ -166,8 +166,8 @@ std::optional<double> TimeToFirstFrame(Display* display, int damageEvent, const 
       XWindowAttributes attributes{};
       if (XGetWindowAttributes(display, damage.drawable, &attributes) == 0) continue;
       if (attributes.width != settled.width || attributes.height != settled.height) continue;
-      const e2e::Image shown = e2e::Capture(display, damage.drawable, settled.width,
-                                            settled.height);
+      const e2e::Image shown =
+          e2e::Capture(display, damage.drawable, settled.width, settled.height);
       if (shown.rgb == settled.rgb) {
         result = std::chrono::duration<double, std::milli>(reported - start).count();
       }
@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
   MakeFolder();
   std::vector<Program> programs;
-  if (mode == "startup") programs.push_back({"bare GLX window", {Sibling(argv[0], "tundralux_bare_window")}});
+  if (mode == "startup")
+    programs.push_back({"bare GLX window", {Sibling(argv[0], "tundralux_bare_window")}});
   programs.push_back({"tundralux", {Sibling(argv[0], "tundralux")}});
   for (int a = 3; a < argc; ++a) {
     const std::string name = argv[a];

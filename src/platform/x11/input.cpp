@@ -60,8 +60,8 @@ const Pointer& PolledPointer(Display* display) {
     Window child = 0;
     int windowX = 0, windowY = 0;
     Pointer state;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &state.rootX,
-                  &state.rootY, &windowX, &windowY, &state.mask);
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &state.rootX, &state.rootY,
+                  &windowX, &windowY, &state.mask);
     return state;
   });
 }
