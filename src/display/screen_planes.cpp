@@ -12,6 +12,11 @@ ScreenPlanes screenPlanes;
 
 namespace {
 
+// True while the draw plane holds exactly the saved image: after a save or a restore, until
+// the next write. A view that redraws and saves on every pass is then restored for nothing,
+// and the copy is skipped. Every write to the draw plane passes through this file.
+bool drawMatchesSaved = false;
+
 std::size_t PixelCount() {
   return static_cast<std::size_t>(screenPlanes.width) *
          static_cast<std::size_t>(screenPlanes.height);
@@ -37,6 +42,7 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.drawPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
   screenPlanes.savedPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
   screenPlanes.pickPlane = std::make_unique<ElementId[]>(pixels);
+  drawMatchesSaved = false;
 }
 
 void ReleaseScreenPlanes() {
@@ -48,6 +54,7 @@ void ReleaseScreenPlanes() {
 
 void ClearScreen() {
   platform::ClearWindowBuffers();
+  drawMatchesSaved = false;
   if (screenPlanes.drawPlane) std::memset(screenPlanes.drawPlane.get(), 0, PixelCount() * 4);
   if (screenPlanes.pickPlane) std::fill_n(screenPlanes.pickPlane.get(), PixelCount(), 0);
 }
@@ -55,15 +62,18 @@ void ClearScreen() {
 void SaveScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
   std::memcpy(screenPlanes.savedPlane.get(), screenPlanes.drawPlane.get(), PixelCount() * 4);
+  drawMatchesSaved = true;
 }
 
 void RestoreScreen() {
-  if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
+  if (!screenPlanes.drawPlane || !screenPlanes.savedPlane || drawMatchesSaved) return;
   std::memcpy(screenPlanes.drawPlane.get(), screenPlanes.savedPlane.get(), PixelCount() * 4);
+  drawMatchesSaved = true;
 }
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!InsidePlanes(x, y)) return;
+  drawMatchesSaved = false;
   std::uint8_t* pixel = screenPlanes.drawPlane.get() + PixelIndex(x, y) * 4;
   pixel[0] = red;
   pixel[1] = green;

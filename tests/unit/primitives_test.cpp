@@ -122,6 +122,16 @@ TEST_F(PrimitivesTest, ClearEmptiesDrawAndPickPlanesButKeepsTheSavedImage) {
   RestoreScreen();
   EXPECT_EQ(PixelAt(1, 1), 0x050505u);
   EXPECT_EQ(PickAt(1, 1), 0);  // ids are not saved or restored
+
+  // A restore right after a save or a restore has nothing to copy; any drawing after it
+  // (a line, the crosshair, text) is undone by the next restore all the same.
+  RestoreScreen();
+  for (int pass = 0; pass < 2; ++pass) {
+    DrawLine(0, 0, 3, 0, 9, 9, 9);
+    RestoreScreen();
+    EXPECT_EQ(PixelAt(2, 0), 0u) << pass;
+    EXPECT_EQ(PixelAt(1, 1), 0x050505u) << pass;
+  }
 }
 
 }  // namespace
