@@ -11,6 +11,7 @@
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
+#include "world/derived_tables.h"
 #include "world/world_state.h"
 
 namespace {
@@ -88,6 +89,9 @@ int RunLauncher() {
         stderr);
     return 1;
   }
+  // The first frame goes out before the world's trig tables take a core to fill.
+  RunPass();
+  StartFillingTrigTables();
   RunMainLoop();
   RunExitSteps();
   return 0;

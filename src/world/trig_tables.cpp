@@ -4,9 +4,11 @@
 // with it, so the tables keep it bit for bit.
 //
 // Filling them is the longest step of start-up, and nothing reads them before the world
-// operations would, so start-up fills them on a second thread while the window opens. The
-// tables are created (and owned) on the calling thread; the builder writes only their floats
-// and is joined before anyone reads or releases them.
+// operations would. So start-up only creates them, and they are filled on a second thread
+// once the window shows its first frame (on a machine with few cores the fill would
+// otherwise slow the window's opening down). The tables are created and owned by the calling
+// thread; the builder writes only their floats and is joined before anyone reads or releases
+// them.
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -18,9 +20,11 @@ namespace {
 
 constexpr double kDegreeFactor = 0.017453292516666667;
 
-// The thread filling the tables; joinable from its start until AwaitTrigTables. Touched only
-// by the thread that runs start-up and exit.
+// The thread filling the tables, joinable from its start until AwaitTrigTables; and whether
+// tables were created and not yet given to a filler. Both touched only by the thread that
+// runs start-up, the loop and exit.
 std::thread builder;
+bool fillPending = false;
 
 // Creates both tables, sine first, unless either exists; false when they existed.
 bool CreateTrigTables() {
@@ -50,12 +54,21 @@ void BuildTrigTables() {
   FillTrigTables(worldState.sinTable.get(), worldState.cosTable.get());
 }
 
-void StartBuildingTrigTables() {
+void CreateTrigTablesToFillLater() {
   AwaitTrigTables();
-  if (!CreateTrigTables()) return;
+  fillPending = CreateTrigTables();
+}
+
+void StartFillingTrigTables() {
+  if (!fillPending || builder.joinable()) return;
+  fillPending = false;
   builder = std::thread(FillTrigTables, worldState.sinTable.get(), worldState.cosTable.get());
 }
 
 void AwaitTrigTables() {
   if (builder.joinable()) builder.join();
+  if (fillPending) {
+    fillPending = false;
+    FillTrigTables(worldState.sinTable.get(), worldState.cosTable.get());
+  }
 }

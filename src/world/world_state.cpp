@@ -78,8 +78,8 @@ int InitialiseWorld() {
   world.planner = std::make_unique<PathPlanner>();
   LoadAssetBitmaps();
   BuildTileTables();
-  AllocateLevelTables();      // rooms comes zeroed: that is its clear
-  StartBuildingTrigTables();  // filled while the window opens; ReleaseWorld waits for them
+  AllocateLevelTables();          // rooms comes zeroed: that is its clear
+  CreateTrigTablesToFillLater();  // filled beside the main loop; ReleaseWorld waits for them
   ResetConsole();
   FillDefaultItems();
   PlaceStartingItems();

@@ -49,8 +49,8 @@ struct WorldState {
 extern WorldState worldState;
 
 // Creates and fills every table; always returns 1. Runs with the start directory current,
-// because the asset bitmaps are found by relative paths. The trig tables are still being
-// filled on a second thread when it returns: AwaitTrigTables (world/derived_tables.h) before
+// because the asset bitmaps are found by relative paths. The trig tables are created but
+// filled later (StartFillingTrigTables, world/derived_tables.h): AwaitTrigTables before
 // reading them.
 int InitialiseWorld();
 // Releases the screen planes and then every world table, each exactly once; tables that do

@@ -115,26 +115,34 @@ TEST_F(WorldStateTest, ReleaseEmptiesEveryTableAndTheWorldCanBeBuiltAgain) {
   ReleaseWorld();
 }
 
-// The trig tables are filled beside the window's opening: they exist at once, hold the
-// plain formula's values once awaited, and releasing the world waits for the builder rather
-// than freeing the tables under it (the sanitizer build sees any write after the release).
-TEST_F(WorldStateTest, TrigTablesBuiltOnTheSecondThreadAreCompleteAndReleaseWaitsForThem) {
+// The trig tables are created by InitialiseWorld and filled beside the main loop: they exist
+// at once, hold the plain formula's values once awaited (filled on the second thread, or on
+// the waiting one when no second thread was started), and releasing the world waits for the
+// builder rather than freeing the tables under it (the sanitizer build sees any write after
+// the release).
+TEST_F(WorldStateTest, TrigTablesFilledBesideTheLoopAreCompleteAndReleaseWaitsForThem) {
+  struct Case {
+    bool startFilling;
+    bool awaitBeforeRelease;
+  };
   ResizeScreenPlanes(4, 4);
-  for (const bool awaitFirst : {true, false}) {
-    SCOPED_TRACE(awaitFirst);
+  for (const Case c :
+       {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.startFilling << c.awaitBeforeRelease);
     worldState.sinTable.reset();  // the fixture keeps tables an earlier start-up built
     worldState.cosTable.reset();
     InitialiseWorld();
     ASSERT_NE(worldState.sinTable, nullptr);
     ASSERT_NE(worldState.cosTable, nullptr);
-    if (awaitFirst) {
+    if (c.startFilling) StartFillingTrigTables();
+    if (c.awaitBeforeRelease) {
       AwaitTrigTables();
       int mismatches = 0;
       for (int a = 0; a < 3600000; a += 997) {
         const float s = static_cast<float>(std::sin(a * 0.017453292516666667 / 1000));
-        const float c = static_cast<float>(std::cos(a * 0.017453292516666667 / 1000));
+        const float co = static_cast<float>(std::cos(a * 0.017453292516666667 / 1000));
         if (std::memcmp(&s, &worldState.sinTable[a], sizeof s) != 0 ||
-            std::memcmp(&c, &worldState.cosTable[a], sizeof c) != 0) {
+            std::memcmp(&co, &worldState.cosTable[a], sizeof co) != 0) {
           ++mismatches;
         }
       }
