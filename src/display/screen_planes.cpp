@@ -39,9 +39,9 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.height = height;
   ReleaseScreenPlanes();
   const std::size_t pixels = PixelCount();
-  screenPlanes.drawPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
-  screenPlanes.savedPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
-  screenPlanes.pickPlane = std::make_unique<ElementId[]>(pixels);
+  screenPlanes.drawPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
+  screenPlanes.savedPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
+  screenPlanes.pickPlane = AllocateZeroedTable<ElementId>(pixels);
   drawMatchesSaved = false;
 }
 

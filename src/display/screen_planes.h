@@ -12,21 +12,24 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/zeroed_memory.h"
+
 using ElementId = std::int32_t;
 
 struct ScreenPlanes {
   int width = 0;
   int height = 0;
   int zoom = 0;
-  std::unique_ptr<std::uint8_t[]> drawPlane;
-  std::unique_ptr<std::uint8_t[]> savedPlane;
-  std::unique_ptr<ElementId[]> pickPlane;
+  ZeroedTable<std::uint8_t> drawPlane;
+  ZeroedTable<std::uint8_t> savedPlane;
+  ZeroedTable<ElementId> pickPlane;
 };
 
 extern ScreenPlanes screenPlanes;
 
-// Sets the size and allocates new planes, zero-filled, so that a frame presented before the
-// first view is drawn is black rather than whatever the memory held.
+// Sets the size and allocates new planes, zero bytes, so that a frame presented before the
+// first view is drawn is black rather than whatever the memory held. They come zeroed from the
+// allocator: no page is touched before something is drawn.
 void ResizeScreenPlanes(int width, int height);
 // Releases the three planes.
 void ReleaseScreenPlanes();
