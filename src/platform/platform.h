@@ -6,7 +6,8 @@
 //   win32/     the Windows desktop (Win32 + WGL)
 //   scripted/  tests: input set per pass, pauses and side effects recorded, frames kept
 // Files, folders and the working directory are real in every backend (posix/ serves Linux).
-// Every call polls afresh: nothing here caches input between calls.
+// Every call polls afresh: nothing here caches input between calls, except that polls made
+// within a millisecond of each other (one burst of a pass) may share one answer of the system.
 #pragma once
 
 #include <cstddef>
