@@ -124,7 +124,8 @@ TEST_F(DesktopTest, IdleLoopRunsAtMostOnePassPerRefreshAndStillSeesA50msTap) {
       "/usr/bin/strace", "-f", "-qq", "-e", "trace=nanosleep,clock_nanosleep", "-o", trace.string(),
       TUNDRALUX_BINARY};
   PointAt(1801, 1001);
-  Launch();
+  // The sanitizer build's leak check cannot run under a tracer; the rest of it still does.
+  Launch({{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
   WaitForFirstFrame();
   std::this_thread::sleep_for(1s);  // settled: nothing moves from here on
   const auto sleepsSoFar = [&] {
