@@ -1,6 +1,7 @@
 #include "display/screen_planes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -18,67 +19,78 @@ namespace {
 // and the copy is skipped. Every write to the draw plane passes through this file.
 bool drawMatchesSaved = false;
 
-// The columns [begin, end) of one row that may hold non-zero bytes. Each plane is zero outside
-// its rows' extents, so a clear zeroes, and a save or a restore copies, only what was drawn:
-// the list view, redrawn on every pass, covers a small part of the screen. Owned by the main
+// Which bands of columns of each row may hold non-zero bytes, one bit a band of 2^bandShift
+// columns (at most 64 bands a row). Each plane is zero outside its marked bands, so a clear
+// zeroes, and a save or a restore copies, only what was drawn: the list view, redrawn on every
+// pass, covers a small part of the screen. Marking costs one OR per pixel. Owned by the main
 // loop's thread, like the planes.
-struct RowExtent {
-  int begin = 0;
-  int end = 0;
-};
-using PlaneExtents = std::vector<RowExtent>;
+using PlaneBands = std::vector<std::uint64_t>;
 
-PlaneExtents drawExtents;
-PlaneExtents savedExtents;
-PlaneExtents pickExtents;
+PlaneBands drawBands;
+PlaneBands savedBands;
+PlaneBands pickBands;
+int bandShift = 0;
 
-void EmptyExtents(PlaneExtents& extents) {
-  extents.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)),
-                 RowExtent{screenPlanes.width, 0});
+void SizeBands() {
+  bandShift = 0;
+  while ((screenPlanes.width >> bandShift) >= 64) ++bandShift;
+  const std::size_t rows = static_cast<std::size_t>(std::max(screenPlanes.height, 0));
+  drawBands.assign(rows, 0);
+  savedBands.assign(rows, 0);
+  pickBands.assign(rows, 0);
 }
 
-// A plane whose extents were never sized for the planes counts as drawn everywhere.
-RowExtent ExtentOf(const PlaneExtents& extents, int y) {
-  if (extents.size() != static_cast<std::size_t>(screenPlanes.height)) {
-    return {0, screenPlanes.width};
+// Bands that were never sized for the planes count as drawn everywhere.
+std::uint64_t BandsOf(const PlaneBands& bands, int y) {
+  if (bands.size() != static_cast<std::size_t>(screenPlanes.height)) return ~std::uint64_t{0};
+  return bands[static_cast<std::size_t>(y)];
+}
+
+// Only for a pixel inside the planes, whose bands SizeBands has sized.
+void Mark(PlaneBands& bands, int x, int y) {
+  std::uint64_t& marked = bands[static_cast<std::size_t>(y)];
+  const std::uint64_t band = std::uint64_t{1} << (x >> bandShift);
+  // Written only when new: a row drawn pixel by pixel then costs a load a pixel, not a store.
+  if ((marked & band) == 0) marked |= band;
+}
+
+// Calls act(first column, column count) for each run of marked bands of one row.
+template <typename Act>
+void ForEachRun(std::uint64_t marked, Act act) {
+  while (marked != 0) {
+    const int first = std::countr_zero(marked);
+    const int count = std::countr_one(marked >> first);
+    const int begin = first << bandShift;
+    const int end = std::min((first + count) << bandShift, screenPlanes.width);
+    if (begin < end) act(begin, end - begin);
+    marked = count + first >= 64 ? 0 : marked & (~std::uint64_t{0} << (first + count));
   }
-  return extents[static_cast<std::size_t>(y)];
 }
 
-void Widen(PlaneExtents& extents, int x, int y) {
-  if (extents.size() != static_cast<std::size_t>(screenPlanes.height)) return;
-  RowExtent& row = extents[static_cast<std::size_t>(y)];
-  row.begin = std::min(row.begin, x);
-  row.end = std::max(row.end, x + 1);
-}
-
-void ZeroPlane(std::uint8_t* bytes, std::size_t pixelBytes, PlaneExtents& extents) {
+void ZeroPlane(std::uint8_t* bytes, std::size_t pixelBytes, PlaneBands& bands) {
   const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * pixelBytes;
   for (int y = 0; y < screenPlanes.height; ++y) {
-    const RowExtent row = ExtentOf(extents, y);
-    if (row.begin >= row.end) continue;
-    std::memset(bytes + static_cast<std::size_t>(y) * rowBytes +
-                    static_cast<std::size_t>(row.begin) * pixelBytes,
-                0, static_cast<std::size_t>(row.end - row.begin) * pixelBytes);
+    std::uint8_t* row = bytes + static_cast<std::size_t>(y) * rowBytes;
+    ForEachRun(BandsOf(bands, y), [&](int begin, int count) {
+      std::memset(row + static_cast<std::size_t>(begin) * pixelBytes, 0,
+                  static_cast<std::size_t>(count) * pixelBytes);
+    });
   }
-  EmptyExtents(extents);
+  bands.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)), 0);
 }
 
 // Makes one colour plane equal to the other: only where either may hold non-zero bytes.
-void CopyPlane(const std::uint8_t* from, const PlaneExtents& fromExtents, std::uint8_t* to,
-               PlaneExtents& toExtents) {
+void CopyPlane(const std::uint8_t* from, const PlaneBands& fromBands, std::uint8_t* to,
+               PlaneBands& toBands) {
   const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
   for (int y = 0; y < screenPlanes.height; ++y) {
-    const RowExtent source = ExtentOf(fromExtents, y);
-    const RowExtent target = ExtentOf(toExtents, y);
-    const int begin = std::min(source.begin, target.begin);
-    const int end = std::max(source.end, target.end);
-    if (begin >= end) continue;
-    const std::size_t at =
-        static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(begin) * 4;
-    std::memcpy(to + at, from + at, static_cast<std::size_t>(end - begin) * 4);
+    const std::size_t row = static_cast<std::size_t>(y) * rowBytes;
+    ForEachRun(BandsOf(fromBands, y) | BandsOf(toBands, y), [&](int begin, int count) {
+      const std::size_t at = row + static_cast<std::size_t>(begin) * 4;
+      std::memcpy(to + at, from + at, static_cast<std::size_t>(count) * 4);
+    });
   }
-  toExtents = fromExtents;
+  toBands = fromBands;
 }
 
 std::size_t PixelCount() {
@@ -107,9 +119,7 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.savedPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
   screenPlanes.pickPlane = AllocateZeroedTable<ElementId>(pixels);
   drawMatchesSaved = false;
-  EmptyExtents(drawExtents);
-  EmptyExtents(savedExtents);
-  EmptyExtents(pickExtents);
+  SizeBands();
 }
 
 void ReleaseScreenPlanes() {
@@ -122,29 +132,29 @@ void ReleaseScreenPlanes() {
 void ClearScreen() {
   platform::ClearWindowBuffers();
   drawMatchesSaved = false;
-  if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawExtents);
+  if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawBands);
   if (screenPlanes.pickPlane) {
     ZeroPlane(reinterpret_cast<std::uint8_t*>(screenPlanes.pickPlane.get()), sizeof(ElementId),
-              pickExtents);
+              pickBands);
   }
 }
 
 void SaveScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
-  CopyPlane(screenPlanes.drawPlane.get(), drawExtents, screenPlanes.savedPlane.get(), savedExtents);
+  CopyPlane(screenPlanes.drawPlane.get(), drawBands, screenPlanes.savedPlane.get(), savedBands);
   drawMatchesSaved = true;
 }
 
 void RestoreScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane || drawMatchesSaved) return;
-  CopyPlane(screenPlanes.savedPlane.get(), savedExtents, screenPlanes.drawPlane.get(), drawExtents);
+  CopyPlane(screenPlanes.savedPlane.get(), savedBands, screenPlanes.drawPlane.get(), drawBands);
   drawMatchesSaved = true;
 }
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!InsidePlanes(x, y)) return;
   drawMatchesSaved = false;
-  Widen(drawExtents, x, y);
+  Mark(drawBands, x, y);
   std::uint8_t* pixel = screenPlanes.drawPlane.get() + PixelIndex(x, y) * 4;
   pixel[0] = red;
   pixel[1] = green;
@@ -154,7 +164,7 @@ void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t 
 
 void WritePickId(int x, int y, ElementId id) {
   if (!InsidePlanes(x, y) || !screenPlanes.pickPlane) return;
-  Widen(pickExtents, x, y);
+  Mark(pickBands, x, y);
   screenPlanes.pickPlane[PixelIndex(x, y)] = id;
 }
 
