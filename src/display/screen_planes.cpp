@@ -22,7 +22,7 @@ bool drawMatchesSaved = false;
 // Which bands of columns of each row may hold non-zero bytes, one bit a band of 2^bandShift
 // columns (at most 64 bands a row). Each plane is zero outside its marked bands, so a clear
 // zeroes, and a save or a restore copies, only what was drawn: the list view, redrawn on every
-// pass, covers a small part of the screen. Marking costs one OR per pixel. Owned by the main
+// pass, covers a small part of the screen. Marking costs a load a pixel. Owned by the main
 // loop's thread, like the planes.
 using PlaneBands = std::vector<std::uint64_t>;
 
