@@ -87,6 +87,12 @@ void Pause(int milliseconds);
 // once when that much time has passed already.
 void WaitForNextRefresh();
 
+// ---- Threads ----
+
+// Lets the calling thread run only on time no other thread of the system wants: for work
+// that nothing waits for soon (the world's trig tables), so that it never slows the window.
+void YieldThreadToOthers();
+
 // ---- Working directory, paths and folders ----
 
 // Copies the working directory into out (NUL-terminated). False, with out empty, when the

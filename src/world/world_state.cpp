@@ -107,7 +107,7 @@ void ReleaseWorld() {
   world.items.reset();
   ReleasePlanner();
   ReleaseLevelTables();
-  AwaitTrigTables();
+  AbandonTrigTables();  // nobody reads them any more: the builder stops where it is
   world.sinTable.reset();
   world.cosTable.reset();
   ReleaseConsole();

@@ -54,7 +54,8 @@ extern WorldState worldState;
 // reading them.
 int InitialiseWorld();
 // Releases the screen planes and then every world table, each exactly once; tables that do
-// not exist are skipped. Waits for the trig tables' builder first if it is still running.
+// not exist are skipped. Stops the trig tables' builder and waits for it to end first if it is
+// still running.
 void ReleaseWorld();
 // The world view's depth buffer of width × height floats (start-up sizes it).
 void AllocateDepthBuffer(int width, int height);
