@@ -7,12 +7,15 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 if(NOT X11_Xss_FOUND)
   message(FATAL_ERROR "The X screen-saver extension (libxss-dev) is missing")
 endif()
+if(NOT X11_Xrandr_FOUND)
+  message(FATAL_ERROR "The RandR extension (libxrandr-dev) is missing")
+endif()
 
 include(cmake/gl_library.cmake)
 
 add_library(tundralux_x11 OBJECT ${x11_sources})
 target_include_directories(tundralux_x11 PUBLIC src)
-target_link_libraries(tundralux_x11 PUBLIC X11::X11 X11::Xss OpenGL::GLX OpenGL::GL)
+target_link_libraries(tundralux_x11 PUBLIC X11::X11 X11::Xss X11::Xrandr OpenGL::GLX OpenGL::GL)
 
 set(desktop_program_libraries tundralux_core tundralux_posix tundralux_x11 tundralux_gl)
 add_executable(tundralux src/launcher/main.cpp)

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "browse/list_view.h"
+#include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
@@ -31,7 +32,10 @@ void Report(benchmark::State& state) {
 
 void BM_Present(benchmark::State& state) {
   StartAtMode(static_cast<int>(state.range(0)));
-  for (auto _ : state) PresentScreen();
+  for (auto _ : state) {
+    ShowFrameAgain();  // the same frame every time: make each one go out
+    PresentScreen();
+  }
   Report(state);
   platform::CloseDisplayWindow();
   RunExitSteps();

@@ -1,15 +1,97 @@
 #include "display/screen_planes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "display/frame_presentation.h"
 #include "launcher/cursor.h"
 #include "platform/platform.h"
 
 ScreenPlanes screenPlanes;
 
 namespace {
+
+// True while the draw plane holds exactly the saved image: after a save or a restore, until
+// the next write. A view that redraws and saves on every pass is then restored for nothing,
+// and the copy is skipped. Every write to the draw plane passes through this file.
+bool drawMatchesSaved = false;
+
+// Which bands of columns of each row may hold non-zero bytes, one bit a band of 2^bandShift
+// columns (at most 64 bands a row). Each plane is zero outside its marked bands, so a clear
+// zeroes, and a save or a restore copies, only what was drawn: the list view, redrawn on every
+// pass, covers a small part of the screen. Marking costs a load a pixel. Owned by the main
+// loop's thread, like the planes.
+using PlaneBands = std::vector<std::uint64_t>;
+
+PlaneBands drawBands;
+PlaneBands savedBands;
+PlaneBands pickBands;
+int bandShift = 0;
+
+void SizeBands() {
+  bandShift = 0;
+  while ((screenPlanes.width >> bandShift) >= 64) ++bandShift;
+  const std::size_t rows = static_cast<std::size_t>(std::max(screenPlanes.height, 0));
+  drawBands.assign(rows, 0);
+  savedBands.assign(rows, 0);
+  pickBands.assign(rows, 0);
+}
+
+// Bands that were never sized for the planes count as drawn everywhere.
+std::uint64_t BandsOf(const PlaneBands& bands, int y) {
+  if (bands.size() != static_cast<std::size_t>(screenPlanes.height)) return ~std::uint64_t{0};
+  return bands[static_cast<std::size_t>(y)];
+}
+
+// Only for a pixel inside the planes, whose bands SizeBands has sized.
+void Mark(PlaneBands& bands, int x, int y) {
+  std::uint64_t& marked = bands[static_cast<std::size_t>(y)];
+  const std::uint64_t band = std::uint64_t{1} << (x >> bandShift);
+  // Written only when new: a row drawn pixel by pixel then costs a load a pixel, not a store.
+  if ((marked & band) == 0) marked |= band;
+}
+
+// Calls act(first column, column count) for each run of marked bands of one row.
+template <typename Act>
+void ForEachRun(std::uint64_t marked, Act act) {
+  while (marked != 0) {
+    const int first = std::countr_zero(marked);
+    const int count = std::countr_one(marked >> first);
+    const int begin = first << bandShift;
+    const int end = std::min((first + count) << bandShift, screenPlanes.width);
+    if (begin < end) act(begin, end - begin);
+    marked = count + first >= 64 ? 0 : marked & (~std::uint64_t{0} << (first + count));
+  }
+}
+
+void ZeroPlane(std::uint8_t* bytes, std::size_t pixelBytes, PlaneBands& bands) {
+  const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * pixelBytes;
+  for (int y = 0; y < screenPlanes.height; ++y) {
+    std::uint8_t* row = bytes + static_cast<std::size_t>(y) * rowBytes;
+    ForEachRun(BandsOf(bands, y), [&](int begin, int count) {
+      std::memset(row + static_cast<std::size_t>(begin) * pixelBytes, 0,
+                  static_cast<std::size_t>(count) * pixelBytes);
+    });
+  }
+  bands.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)), 0);
+}
+
+// Makes one colour plane equal to the other: only where either may hold non-zero bytes.
+void CopyPlane(const std::uint8_t* from, const PlaneBands& fromBands, std::uint8_t* to,
+               PlaneBands& toBands) {
+  const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
+  for (int y = 0; y < screenPlanes.height; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * rowBytes;
+    ForEachRun(BandsOf(fromBands, y) | BandsOf(toBands, y), [&](int begin, int count) {
+      const std::size_t at = row + static_cast<std::size_t>(begin) * 4;
+      std::memcpy(to + at, from + at, static_cast<std::size_t>(count) * 4);
+    });
+  }
+  toBands = fromBands;
+}
 
 std::size_t PixelCount() {
   return static_cast<std::size_t>(screenPlanes.width) *
@@ -33,41 +115,46 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.height = height;
   ReleaseScreenPlanes();
   const std::size_t pixels = PixelCount();
-  screenPlanes.drawPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
-  screenPlanes.savedPlane = std::make_unique<std::uint8_t[]>(pixels * 4);
-  screenPlanes.pickPlane = std::make_unique<ElementId[]>(pixels);
+  screenPlanes.drawPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
+  screenPlanes.savedPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
+  screenPlanes.pickPlane = AllocateZeroedTable<ElementId>(pixels);
+  drawMatchesSaved = false;
+  SizeBands();
 }
 
 void ReleaseScreenPlanes() {
   screenPlanes.drawPlane.reset();
   screenPlanes.savedPlane.reset();
   screenPlanes.pickPlane.reset();
+  ForgetPresentedFrame();
 }
 
 void ClearScreen() {
   platform::ClearWindowBuffers();
-  if (screenPlanes.drawPlane) std::memset(screenPlanes.drawPlane.get(), 0, PixelCount() * 4);
-  if (screenPlanes.pickPlane) std::fill_n(screenPlanes.pickPlane.get(), PixelCount(), 0);
+  drawMatchesSaved = false;
+  if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawBands);
+  if (screenPlanes.pickPlane) {
+    ZeroPlane(reinterpret_cast<std::uint8_t*>(screenPlanes.pickPlane.get()), sizeof(ElementId),
+              pickBands);
+  }
 }
 
 void SaveScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
-  std::memcpy(screenPlanes.savedPlane.get(), screenPlanes.drawPlane.get(), PixelCount() * 4);
+  CopyPlane(screenPlanes.drawPlane.get(), drawBands, screenPlanes.savedPlane.get(), savedBands);
+  drawMatchesSaved = true;
 }
 
 void RestoreScreen() {
-  if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
-  std::memcpy(screenPlanes.drawPlane.get(), screenPlanes.savedPlane.get(), PixelCount() * 4);
-}
-
-void PresentScreen() {
-  if (!screenPlanes.drawPlane) return;
-  platform::PresentFrame(screenPlanes.drawPlane.get(), screenPlanes.width, screenPlanes.height,
-                         screenPlanes.zoom);
+  if (!screenPlanes.drawPlane || !screenPlanes.savedPlane || drawMatchesSaved) return;
+  CopyPlane(screenPlanes.savedPlane.get(), savedBands, screenPlanes.drawPlane.get(), drawBands);
+  drawMatchesSaved = true;
 }
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!InsidePlanes(x, y)) return;
+  drawMatchesSaved = false;
+  Mark(drawBands, x, y);
   std::uint8_t* pixel = screenPlanes.drawPlane.get() + PixelIndex(x, y) * 4;
   pixel[0] = red;
   pixel[1] = green;
@@ -77,6 +164,7 @@ void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t 
 
 void WritePickId(int x, int y, ElementId id) {
   if (!InsidePlanes(x, y) || !screenPlanes.pickPlane) return;
+  Mark(pickBands, x, y);
   screenPlanes.pickPlane[PixelIndex(x, y)] = id;
 }
 

@@ -12,21 +12,24 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/zeroed_memory.h"
+
 using ElementId = std::int32_t;
 
 struct ScreenPlanes {
   int width = 0;
   int height = 0;
   int zoom = 0;
-  std::unique_ptr<std::uint8_t[]> drawPlane;
-  std::unique_ptr<std::uint8_t[]> savedPlane;
-  std::unique_ptr<ElementId[]> pickPlane;
+  ZeroedTable<std::uint8_t> drawPlane;
+  ZeroedTable<std::uint8_t> savedPlane;
+  ZeroedTable<ElementId> pickPlane;
 };
 
 extern ScreenPlanes screenPlanes;
 
-// Sets the size and allocates new planes, zero-filled, so that a frame presented before the
-// first view is drawn is black rather than whatever the memory held.
+// Sets the size and allocates new planes, zero bytes, so that a frame presented before the
+// first view is drawn is black rather than whatever the memory held. They come zeroed from the
+// allocator: no page is touched before something is drawn.
 void ResizeScreenPlanes(int width, int height);
 // Releases the three planes.
 void ReleaseScreenPlanes();
@@ -35,8 +38,10 @@ void ReleaseScreenPlanes();
 void ClearScreen();
 void SaveScreen();
 void RestoreScreen();
-// Hands the draw plane to the window at the current zoom.
-void PresentScreen();
+// Hands the draw plane to the window at the current zoom when it differs from the frame last
+// handed over, or when the window must be shown again (display/frame_presentation.h). True
+// when it was handed over.
+bool PresentScreen();
 
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void WritePickId(int x, int y, ElementId id);

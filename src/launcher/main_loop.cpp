@@ -265,6 +265,13 @@ void ToggleOverlay() {
   textureLoader.overlayShown = textureLoader.overlayShown == 0 ? 1 : 0;
 }
 
+// Whether this pass handed a frame to the window; a pass that did not is paced.
+bool framePresented = false;
+
+void PresentIfNew() {
+  framePresented = PresentScreen();
+}
+
 void DrainMessages() {
   while (PumpMessages()) {
   }
@@ -306,7 +313,7 @@ constexpr PassStep kPassSteps[] = {
     {{}, RestoreScreen, 0},                             // 13
     {{}, DrawCrosshairIfShown, 0},                      // 14
     {{}, DrawOverlayIfShown, 0},                        // 15
-    {{}, PresentScreen, 0},                             // 16
+    {{}, PresentIfNew, 0},                              // 16
     {{kKeyM}, MoveLauncherWindow, 0},                   // 17
     {{kKeyEscape}, RequestQuit, 0},                     // 18
     {{}, RelistIfAsked, 0},                             // 19
@@ -333,16 +340,22 @@ bool Triggered(const Trigger& trigger) {
 
 }  // namespace
 
-void RunPass() {
+bool RunPass() {
+  framePresented = false;
   for (const PassStep& step : kPassSteps) {
     if (!Triggered(step.trigger)) continue;
     step.action();
     if (step.pauseAfter > 0) Pause(step.pauseAfter);
   }
+  return framePresented;
 }
 
 void RunMainLoop() {
-  while (state.quitRequested == 0) RunPass();
+  while (state.quitRequested == 0) {
+    // Where the buffer swap waits for the display it paces the loop; a pass that swapped
+    // nothing waits for the next refresh instead of polling again at once.
+    if (!RunPass() && state.quitRequested == 0) WaitForNextRefresh();
+  }
 }
 
 bool PumpMessages() {

@@ -18,10 +18,11 @@ inline constexpr ElementId kThumbnailIdEnd = 7000;
 inline constexpr ElementId kListRowIdBase = 12000;
 inline constexpr ElementId kListRowIdEnd = 15000;
 
-// Runs passes until quitRequested is 1 (tested before each pass).
+// Runs passes until quitRequested is 1 (tested before each pass). A pass that presented
+// nothing new is followed by a wait for the display's next refresh.
 void RunMainLoop();
-// One pass of the loop.
-void RunPass();
+// One pass of the loop; true when it handed a new frame to the window.
+bool RunPass();
 // Takes one window message and hands it to the window procedure; false when none was pending.
 bool PumpMessages();
 // Switches the logical size and zoom: 0 = 1280 × 960 at zoom 1, 1 = half the desktop at

@@ -5,12 +5,14 @@
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
+#include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
+#include "world/derived_tables.h"
 #include "world/world_state.h"
 
 namespace {
@@ -31,6 +33,8 @@ bool OpenLauncherWindow() {
     return false;
   }
   platform::ShowSystemCursor(false);
+  // A new window shows nothing yet, whatever the last frame was.
+  ShowFrameAgain();
   return true;
 }
 
@@ -87,6 +91,9 @@ int RunLauncher() {
         stderr);
     return 1;
   }
+  // The first frame goes out before the world's trig tables take a core to fill.
+  RunPass();
+  StartFillingTrigTables();
   RunMainLoop();
   RunExitSteps();
   return 0;

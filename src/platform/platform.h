@@ -6,7 +6,8 @@
 //   win32/     the Windows desktop (Win32 + WGL)
 //   scripted/  tests: input set per pass, pauses and side effects recorded, frames kept
 // Files, folders and the working directory are real in every backend (posix/ serves Linux).
-// Every call polls afresh: nothing here caches input between calls.
+// Every call polls afresh: nothing here caches input between calls, except that polls made
+// within a millisecond of each other (one burst of a pass) may share one answer of the system.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,17 @@ ScreenSize DesktopSize();
 
 // Sleeps the whole program.
 void Pause(int milliseconds);
+
+// Paces a loop that has nothing new to show: sleeps until one refresh period of the display
+// (its rate, 60 Hz when unknown) has passed since the previous call returned, and returns at
+// once when that much time has passed already.
+void WaitForNextRefresh();
+
+// ---- Threads ----
+
+// Lets the calling thread run only on time no other thread of the system wants: for work
+// that nothing waits for soon (the world's trig tables), so that it never slows the window.
+void YieldThreadToOthers();
 
 // ---- Working directory, paths and folders ----
 
@@ -215,6 +227,9 @@ void ShowSystemCursor(bool show);
 struct WindowMessage {
   bool closeRequested = false;  // close box, Alt+F4, or a termination signal
   int activeState = -1;         // -1 unchanged, 0 inactive (minimised), 1 active
+  // What the window showed may be gone: it was exposed, mapped or uncovered, or it has the
+  // focus again. The frame must be handed over anew even if it has not changed.
+  bool showAgain = false;
 };
 
 // Takes one pending message of the program's windows, if any, and says what it asks for.

@@ -78,8 +78,8 @@ int InitialiseWorld() {
   world.planner = std::make_unique<PathPlanner>();
   LoadAssetBitmaps();
   BuildTileTables();
-  AllocateLevelTables();  // rooms comes zeroed: that is its clear
-  BuildTrigTables();
+  AllocateLevelTables();          // rooms comes zeroed: that is its clear
+  CreateTrigTablesToFillLater();  // filled beside the main loop; ReleaseWorld waits for them
   ResetConsole();
   FillDefaultItems();
   PlaceStartingItems();
@@ -107,6 +107,7 @@ void ReleaseWorld() {
   world.items.reset();
   ReleasePlanner();
   ReleaseLevelTables();
+  AbandonTrigTables();  // nobody reads them any more: the builder stops where it is
   world.sinTable.reset();
   world.cosTable.reset();
   ReleaseConsole();

@@ -49,10 +49,13 @@ struct WorldState {
 extern WorldState worldState;
 
 // Creates and fills every table; always returns 1. Runs with the start directory current,
-// because the asset bitmaps are found by relative paths.
+// because the asset bitmaps are found by relative paths. The trig tables are created but
+// filled later (StartFillingTrigTables, world/derived_tables.h): AwaitTrigTables before
+// reading them.
 int InitialiseWorld();
 // Releases the screen planes and then every world table, each exactly once; tables that do
-// not exist are skipped.
+// not exist are skipped. Stops the trig tables' builder and waits for it to end first if it is
+// still running.
 void ReleaseWorld();
 // The world view's depth buffer of width × height floats (start-up sizes it).
 void AllocateDepthBuffer(int width, int height);

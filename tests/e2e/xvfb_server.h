@@ -17,6 +17,7 @@ class XvfbServer {
   // Starts the server; DisplayName() is empty when it could not be started.
   explicit XvfbServer(const std::string& logPath);
   const std::string& DisplayName() const { return displayName_; }
+  pid_t Pid() const { return process_ ? process_->Pid() : -1; }
 
  private:
   std::unique_ptr<ChildProcess> process_;

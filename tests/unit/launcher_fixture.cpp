@@ -13,6 +13,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "world/derived_tables.h"
 #include "world/world_state.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // Every start-up builds the world; its trig tables never change once built and cost the most,
 // so they outlive a test (BuildTrigTables keeps tables that exist). All else starts afresh.
 void ResetWorldKeepingTrigTables() {
+  AwaitTrigTables();  // a start-up may still be filling them
   std::unique_ptr<float[]> sines = std::move(worldState.sinTable);
   std::unique_ptr<float[]> cosines = std::move(worldState.cosTable);
   worldState = WorldState{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -122,6 +123,62 @@ TEST_F(PrimitivesTest, ClearEmptiesDrawAndPickPlanesButKeepsTheSavedImage) {
   RestoreScreen();
   EXPECT_EQ(PixelAt(1, 1), 0x050505u);
   EXPECT_EQ(PickAt(1, 1), 0);  // ids are not saved or restored
+
+  // A restore right after a save or a restore has nothing to copy; any drawing after it
+  // (a line, the crosshair, text) is undone by the next restore all the same.
+  RestoreScreen();
+  for (int pass = 0; pass < 2; ++pass) {
+    DrawLine(0, 0, 3, 0, 9, 9, 9);
+    RestoreScreen();
+    EXPECT_EQ(PixelAt(2, 0), 0u) << pass;
+    EXPECT_EQ(PixelAt(1, 1), 0x050505u) << pass;
+  }
+}
+
+// Clears, saves and restores touch only what was drawn since; whatever the order of drawing,
+// clearing, saving and restoring, the planes must hold what whole-plane operations would
+// give. A long mixed sequence against a plain model of the three planes.
+TEST_F(PrimitivesTest, ClearSaveAndRestoreMatchWholePlaneCopiesAfterAnyMixOfDrawing) {
+  const int width = 40, height = 30;
+  ResizeScreenPlanes(width, height);
+  const std::size_t pixels = std::size_t{width} * height;
+  std::vector<std::uint8_t> draw(pixels * 4, 0), saved(pixels * 4, 0);
+  std::vector<ElementId> pick(pixels, 0);
+  unsigned seed = 12345;
+  const auto next = [&](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % range);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int kind = next(20);
+    // Coordinates a little beyond the plane too, which are clipped.
+    const int x = next(width + 6) - 3, y = next(height + 6) - 3;
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+    const std::size_t at = inside ? std::size_t(y) * width + x : 0;
+    if (kind < 12) {
+      const auto shade = static_cast<std::uint8_t>(1 + next(250));
+      PlotPixel(x, y, shade, 2, 3);
+      if (inside) {
+        draw[at * 4] = shade, draw[at * 4 + 1] = 2, draw[at * 4 + 2] = 3, draw[at * 4 + 3] = 255;
+      }
+    } else if (kind < 15) {
+      WritePickId(x, y, 12000 + step);
+      if (inside) pick[at] = 12000 + step;
+    } else if (kind < 17) {
+      ClearScreen();
+      std::fill(draw.begin(), draw.end(), 0);
+      std::fill(pick.begin(), pick.end(), 0);
+    } else if (kind < 19) {
+      SaveScreen();
+      saved = draw;
+    } else {
+      RestoreScreen();
+      draw = saved;
+    }
+    ASSERT_EQ(0, std::memcmp(screenPlanes.drawPlane.get(), draw.data(), draw.size())) << step;
+    ASSERT_EQ(0, std::memcmp(screenPlanes.savedPlane.get(), saved.data(), saved.size())) << step;
+    ASSERT_EQ(0, std::memcmp(screenPlanes.pickPlane.get(), pick.data(), pick.size() * 4)) << step;
+  }
 }
 
 }  // namespace

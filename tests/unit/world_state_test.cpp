@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "bmp_fixture.h"
 #include "display/screen_planes.h"
 #include "launcher_fixture.h"
+#include "world/derived_tables.h"
 #include "world/world_state.h"
 
 namespace {
@@ -82,6 +84,7 @@ TEST_F(WorldStateTest, StateRightAfterInitialise) {
   EXPECT_EQ(world.items[9003].typeCode, 6316);
   EXPECT_EQ(world.tileStepCost[61], 3000.0f);
   EXPECT_EQ(world.tileExtraValue[12], 300.0f);
+  AwaitTrigTables();  // filled on a second thread
   EXPECT_EQ(world.sinTable[30000], 0.5f);
   EXPECT_EQ(world.cosTable[180000], -1.0f);
 }
@@ -110,6 +113,46 @@ TEST_F(WorldStateTest, ReleaseEmptiesEveryTableAndTheWorldCanBeBuiltAgain) {
   }
   // Releasing a world that does not exist skips every table.
   ReleaseWorld();
+}
+
+// The trig tables are created by InitialiseWorld and filled beside the main loop: they exist
+// at once, hold the plain formula's values once awaited (filled on the second thread, or on
+// the waiting one when no second thread was started), and releasing the world waits for the
+// builder rather than freeing the tables under it (the sanitizer build sees any write after
+// the release).
+TEST_F(WorldStateTest, TrigTablesFilledBesideTheLoopAreCompleteAndReleaseWaitsForThem) {
+  struct Case {
+    bool startFilling;
+    bool awaitBeforeRelease;
+  };
+  ResizeScreenPlanes(4, 4);
+  for (const Case c :
+       {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.startFilling << c.awaitBeforeRelease);
+    worldState.sinTable.reset();  // the fixture keeps tables an earlier start-up built
+    worldState.cosTable.reset();
+    InitialiseWorld();
+    ASSERT_NE(worldState.sinTable, nullptr);
+    ASSERT_NE(worldState.cosTable, nullptr);
+    if (c.startFilling) StartFillingTrigTables();
+    if (c.awaitBeforeRelease) {
+      AwaitTrigTables();
+      int mismatches = 0;
+      for (int a = 0; a < 3600000; a += 997) {
+        const float s = static_cast<float>(std::sin(a * 0.017453292516666667 / 1000));
+        const float co = static_cast<float>(std::cos(a * 0.017453292516666667 / 1000));
+        if (std::memcmp(&s, &worldState.sinTable[a], sizeof s) != 0 ||
+            std::memcmp(&co, &worldState.cosTable[a], sizeof co) != 0) {
+          ++mismatches;
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+      EXPECT_NEAR(worldState.sinTable[3599999], -1.75e-5, 0.01e-5);
+    }
+    ReleaseWorld();
+    EXPECT_EQ(worldState.sinTable, nullptr);
+    EXPECT_EQ(worldState.cosTable, nullptr);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct ScriptedWorld {
   int failingOpenings = 0;
   bool yesNoAnswer = true;
   std::vector<int> pauses;
+  int refreshWaits = 0;
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<StartedProgram> startedPrograms;
   std::vector<std::string> foreignWindows;
@@ -60,6 +61,9 @@ const std::vector<int>& Pauses() {
 }
 void ClearPauses() {
   world.pauses.clear();
+}
+int RefreshWaits() {
+  return world.refreshWaits;
 }
 const std::vector<MessageBoxRecord>& MessageBoxes() {
   return world.messageBoxes;
@@ -108,6 +112,9 @@ ScreenSize DesktopSize() {
 }
 void Pause(int milliseconds) {
   world.pauses.push_back(milliseconds);
+}
+void WaitForNextRefresh() {
+  world.refreshWaits += 1;
 }
 
 bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,

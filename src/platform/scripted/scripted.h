@@ -33,6 +33,8 @@ void AnswerYesNo(bool yes);
 
 const std::vector<int>& Pauses();
 void ClearPauses();
+// How many times the loop waited for the display's next refresh (never slept here).
+int RefreshWaits();
 
 struct MessageBoxRecord {
   std::string caption;

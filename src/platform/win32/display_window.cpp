@@ -87,6 +87,17 @@ void SwapDisplayBuffers() {
   SwapBuffers(handles.deviceContext);
 }
 
+using SwapIntervalExt = BOOL(WINAPI*)(int);
+
+// Paces presentation to the display where the driver offers a swap interval; where it does
+// not, the loop's wait for the next refresh paces the passes that show nothing new.
+void AskForSwapInterval() {
+  const PROC address = wglGetProcAddress("wglSwapIntervalEXT");
+  if (address == nullptr) return;
+  const auto set = reinterpret_cast<SwapIntervalExt>(reinterpret_cast<void (*)()>(address));
+  set(1);
+}
+
 }  // namespace
 
 namespace win32 {
@@ -142,6 +153,8 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   ShowWindow(handles.window, SW_SHOW);
   SetForegroundWindow(handles.window);
   SetFocus(handles.window);
+  AskForSwapInterval();
+  win32::ForgetRefreshRate();
   SetUpProjection(width, height);
   if (!SetUpGlState()) return FailOpening("Initialization Failed.");
   return true;

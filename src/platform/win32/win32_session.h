@@ -15,4 +15,7 @@ HWND DisplayWindowHandle();
 // screen saver and monitor power-down; everything else goes to DefWindowProcA.
 LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The display's refresh rate is read again before the next wait (a window was opened).
+void ForgetRefreshRate();
+
 }  // namespace win32

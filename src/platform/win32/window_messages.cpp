@@ -23,6 +23,8 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       platform::WindowMessage activation;
       // The high word is non-zero while the window is minimised.
       activation.activeState = HIWORD(wParam) != 0 ? 0 : 1;
+      // Focus returning: the frame is handed over again.
+      activation.showAgain = LOWORD(wParam) != WA_INACTIVE;
       pendingMessages.push_back(activation);
       return 0;
     }
@@ -32,6 +34,14 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       close.closeRequested = true;
       pendingMessages.push_back(close);
       return 0;
+    }
+    case WM_PAINT: {
+      // Exposed, uncovered or shown: the frame there is gone until it is handed over again.
+      // DefWindowProcA validates the region, so the message does not come back at once.
+      platform::WindowMessage paint;
+      paint.showAgain = true;
+      pendingMessages.push_back(paint);
+      break;
     }
     case WM_SYSCOMMAND:
       // The low four bits of the command are the system's own.

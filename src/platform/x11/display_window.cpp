@@ -184,6 +184,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   attributes.colormap = handles.colormap;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
+  // Exposure and map changes say when the shown frame was lost and must be handed over again.
   attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
   handles.window =
@@ -217,6 +218,8 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   XSetInputFocus(display, handles.window, RevertToParent, CurrentTime);
   SetScreenSaverSuspended(display, true);
   AskForSwapInterval(display);
+  x11::ForgetRefreshRate();
+  x11::ForgetPolledInput();
   // Focus on a window the manager has not mapped yet is refused; that is no failure.
   x11::SyncAndTakeError();
 
@@ -227,6 +230,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
 
 void CloseDisplayWindow() {
   Display* display = x11::Connection();
+  x11::ForgetPolledInput();
   // The display mode is never switched, so there is none to restore.
   handles.fullScreen = false;
   if (display == nullptr) return;
@@ -278,6 +282,7 @@ void MoveDisplayWindow(int left, int top, int width, int height) {
   XMoveResizeWindow(display, handles.window, left, top, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XFlush(display);
+  x11::ForgetPolledInput();
 }
 
 void ShowSystemCursor(bool show) {

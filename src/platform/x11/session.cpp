@@ -105,6 +105,7 @@ bool StartPlatform(char* reason, std::size_t capacity) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  x11::WatchKeyboardLayout();
   return true;
 }
 

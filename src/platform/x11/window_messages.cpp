@@ -16,6 +16,7 @@ bool TakeWindowMessage(WindowMessage& message) {
   if (display == nullptr || XPending(display) == 0) return false;
   XEvent event{};
   XNextEvent(display, &event);
+  if (x11::TakeKeyboardLayoutEvent(event)) return true;
   const Window window = x11::DisplayWindowHandle();
   if (window == 0 || event.xany.window != window) return true;
   switch (event.type) {
@@ -31,8 +32,14 @@ bool TakeWindowMessage(WindowMessage& message) {
       break;
     case MapNotify:
     case FocusIn:
+      message.activeState = 1;
+      message.showAgain = true;
+      break;
     case FocusOut:  // losing the focus without being minimised still counts as active
       message.activeState = 1;
+      break;
+    case Expose:  // uncovered, or shown for the first time: the window holds no frame there
+      message.showAgain = true;
       break;
     default:
       break;

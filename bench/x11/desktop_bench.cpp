@@ -1,0 +1,311 @@
+// The desktop program as a user meets it, on a virtual X server of the benchmark's own (Xvfb
+// with Mesa's software GL, 1920 × 1080), beside the floor and the peers it is compared with.
+//
+//   tundralux_desktop_bench startup [runs] [program...]
+//     Process start to the first complete frame: the launcher and the bare GLX window
+//     (tundralux_bare_window, one 960 × 540 frame at zoom 2), and any further programs given,
+//     started in turn, runs times each; medians side by side and the launcher's ratio to the
+//     bare window. "Complete" is the window's content at rest (captured after a settling run):
+//     the time is when the server reported the drawing (XDamage) that made the window show it.
+//   tundralux_desktop_bench idle [seconds] [program...]
+//     CPU seconds per second of the program (all its threads) and of the X server while the
+//     program shows its start-up view and nothing moves, over the given time (10 s).
+//
+// A program given as a path runs in a small folder of its own; "feh" and "nsxiv" are shown a
+// picture of that folder. Benchmarks measure and print; they never fail on time.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "test_folder.h"
+#include "x_image.h"
+#include "xvfb_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Program {
+  std::string label;
+  std::vector<std::string> arguments;
+};
+
+std::string serverName;
+std::filesystem::path folder;
+
+// A folder like a user's: a few files, a sub-folder and a small picture.
+void MakeFolder() {
+  folder = e2e::MakeTemporaryFolder("tundralux-desktop-bench");
+  std::filesystem::create_directory(folder / "album");
+  for (int i = 0; i < 12; ++i) std::ofstream(folder / ("notes-" + std::to_string(i) + ".txt"));
+  // 64 × 48, 24-bit, bottom-up: a plain BMP every viewer reads.
+  std::ofstream bmp(folder / "picture.bmp", std::ios::binary);
+  const int width = 64, height = 48, row = width * 3, size = 54 + row * height;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) bmp.put(static_cast<char>((v >> (8 * b)) & 0xFF));
+  };
+  const auto put16 = [&](std::uint16_t v) {
+    bmp.put(static_cast<char>(v & 0xFF));
+    bmp.put(static_cast<char>(v >> 8));
+  };
+  bmp.write("BM", 2);
+  put32(size);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(width);
+  put32(height);
+  put16(1);
+  put16(24);
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int i = 0; i < width * height; ++i) {
+    bmp.put(static_cast<char>(i * 3));
+    bmp.put(static_cast<char>(i / width * 5));
+    bmp.put(static_cast<char>(0x90));
+  }
+}
+
+std::unique_ptr<e2e::ChildProcess> Start(const Program& program) {
+  e2e::ChildOptions options;
+  options.arguments = program.arguments;
+  options.setEnvironment = {{"DISPLAY", serverName}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  options.directory = folder.string();
+  options.logPath = (folder / "program.log").string();
+  return std::make_unique<e2e::ChildProcess>(options);
+}
+
+void Stop(std::unique_ptr<e2e::ChildProcess>& child) {
+  child->Signal(SIGTERM);
+  if (!child->WaitForExit(10s)) child->Signal(SIGKILL);
+  child.reset();
+}
+
+// The biggest viewable top-level window, the program's main one.
+Window MainWindow(Display* display, int& width, int& height) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window best = 0;
+  width = height = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) continue;
+    if (attributes.width * attributes.height > width * height) {
+      best = children[i];
+      width = attributes.width;
+      height = attributes.height;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return best;
+}
+
+// The window at rest, once the program has settled.
+e2e::Image SettledImage(Display* display, const Program& program) {
+  auto child = Start(program);
+  std::this_thread::sleep_for(3s);
+  int width = 0, height = 0;
+  const Window window = MainWindow(display, width, height);
+  e2e::Image image;
+  if (window != 0) image = e2e::Capture(display, window, width, height);
+  Stop(child);
+  return image;
+}
+
+bool NextEvent(Display* display, XEvent& event, Clock::time_point limit) {
+  while (XPending(display) == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
+    if (left <= 0ms) return false;
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(left.count()));
+  }
+  XNextEvent(display, &event);
+  return true;
+}
+
+// Milliseconds from the start to the damage after which the window showed the settled image.
+std::optional<double> TimeToFirstFrame(Display* display, int damageEvent, const Program& program,
+                                       const e2e::Image& settled) {
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+  const Clock::time_point start = Clock::now();
+  auto child = Start(program);
+  std::map<Window, Damage> damages;
+  std::optional<double> result;
+  const Clock::time_point limit = start + 20s;
+  XEvent event{};
+  while (!result && NextEvent(display, event, limit)) {
+    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display)) {
+      // Watched from its creation on: no GL program draws before its window exists.
+      damages[event.xcreatewindow.window] =
+          XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
+      XFlush(display);
+    } else if (event.type == damageEvent + XDamageNotify) {
+      const Clock::time_point reported = Clock::now();
+      const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, damage.drawable, &attributes) == 0) continue;
+      if (attributes.width != settled.width || attributes.height != settled.height) continue;
+      const e2e::Image shown =
+          e2e::Capture(display, damage.drawable, settled.width, settled.height);
+      if (shown.rgb == settled.rgb) {
+        result = std::chrono::duration<double, std::milli>(reported - start).count();
+      }
+    }
+  }
+  XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+  for (const auto& [window, damage] : damages) XDamageDestroy(display, damage);
+  XSync(display, True);
+  Stop(child);
+  return result;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int RunStartup(Display* display, int runs, const std::vector<Program>& programs) {
+  int damageEvent = 0, damageError = 0;
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+    std::puts("start-up benchmark skipped: the server has no DAMAGE extension");
+    return 0;
+  }
+  std::vector<e2e::Image> settled;
+  for (const Program& program : programs) settled.push_back(SettledImage(display, program));
+  std::vector<std::vector<double>> times(programs.size());
+  // In turn, so that a slower moment of the machine falls on every program alike.
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (settled[p].rgb.empty()) continue;
+      const auto time = TimeToFirstFrame(display, damageEvent, programs[p], settled[p]);
+      if (time) times[p].push_back(*time);
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+  std::printf("process start to the first complete frame, %d runs each (ms):\n", runs);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (times[p].empty()) {
+      std::printf("  %-28s no complete frame seen\n", programs[p].label.c_str());
+      continue;
+    }
+    const auto [low, high] = std::minmax_element(times[p].begin(), times[p].end());
+    std::printf("  %-28s median %7.1f   min %7.1f   max %7.1f   (%zu runs)\n",
+                programs[p].label.c_str(), Median(times[p]), *low, *high, times[p].size());
+  }
+  if (!times[0].empty() && !times[1].empty()) {
+    std::printf("  ratio %s / %s: %.2f\n", programs[1].label.c_str(), programs[0].label.c_str(),
+                Median(times[1]) / Median(times[0]));
+  }
+  return 0;
+}
+
+// User plus system CPU time of a process, all its threads, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which may hold spaces, closed by the last ')'.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0.0;
+  std::vector<std::string> fields;
+  std::size_t at = close + 2;
+  while (at < text.size()) {
+    const std::size_t end = text.find(' ', at);
+    fields.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (fields.size() < 13) return 0.0;
+  // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+}
+
+int RunIdle(double seconds, pid_t server, const std::vector<Program>& programs) {
+  std::printf("idle, start-up view shown, pointer still: CPU s/s over %.0f s\n", seconds);
+  std::printf("  %-28s %9s %9s %9s\n", "", "program", "X server", "together");
+  for (const Program& program : programs) {
+    auto child = Start(program);
+    std::this_thread::sleep_for(3s);  // started and settled
+    const double programBefore = CpuSeconds(child->Pid());
+    const double serverBefore = CpuSeconds(server);
+    const Clock::time_point from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double programAfter = CpuSeconds(child->Pid());
+    const double serverAfter = CpuSeconds(server);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - from).count();
+    const bool running = child->Running();
+    Stop(child);
+    const double programRate = (programAfter - programBefore) / elapsed;
+    const double serverRate = (serverAfter - serverBefore) / elapsed;
+    std::printf("  %-28s %9.3f %9.3f %9.3f%s\n", program.label.c_str(), programRate, serverRate,
+                programRate + serverRate, running ? "" : "   (ended early)");
+  }
+  return 0;
+}
+
+std::string Sibling(const char* self, const std::string& name) {
+  return (std::filesystem::absolute(self).parent_path() / name).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "startup";
+  const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
+  MakeFolder();
+  std::vector<Program> programs;
+  if (mode == "startup")
+    programs.push_back({"bare GLX window", {Sibling(argv[0], "tundralux_bare_window")}});
+  programs.push_back({"tundralux", {Sibling(argv[0], "tundralux")}});
+  for (int a = 3; a < argc; ++a) {
+    const std::string name = argv[a];
+    if (name == "feh" || name == "nsxiv") {
+      programs.push_back({name, {"/usr/bin/" + name, (folder / "picture.bmp").string()}});
+    } else {
+      programs.push_back({name, {std::filesystem::absolute(name).string()}});
+    }
+  }
+  e2e::XvfbServer server((folder / "xvfb.log").string());
+  serverName = server.DisplayName();
+  Display* display = serverName.empty() ? nullptr : XOpenDisplay(serverName.c_str());
+  int status = 0;
+  if (display == nullptr) {
+    std::puts("desktop benchmark skipped: Xvfb could not be started");
+  } else {
+    // The pointer rests at one place for every run.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1801, 1001);
+    XSync(display, False);
+    if (mode == "idle") {
+      status = RunIdle(amount > 0 ? amount : 10.0, server.Pid(), programs);
+    } else {
+      status = RunStartup(display, amount > 0 ? static_cast<int>(amount) : 15, programs);
+    }
+    XCloseDisplay(display);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status;
+}

@@ -1,0 +1,109 @@
+// A frame goes to the window only when it is new, or when the window must be shown again.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/screen_planes.h"
+#include "launcher/launcher_state.h"
+#include "launcher/main_loop.h"
+#include "launcher/startup.h"
+#include "launcher_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace platform;
+
+class PresentationTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::fclose(std::fopen(name, "w"));
+    ASSERT_TRUE(StartUp());
+    PointAt(300, 200);
+  }
+
+  // Presents counted over one pass with these keys held.
+  int PresentsOfPass(std::initializer_list<int> keys = {}) {
+    const int before = scripted::FrameCount();
+    scripted::HoldKeys(keys);
+    const bool presented = RunPass();
+    scripted::ReleaseAllKeys();
+    const int presents = scripted::FrameCount() - before;
+    EXPECT_EQ(presented, presents == 1);
+    return presents;
+  }
+
+  // Presents over several passes in which nothing changes.
+  int PresentsOfStillPasses(int passes = 4) {
+    int presents = 0;
+    for (int p = 0; p < passes; ++p) presents += PresentsOfPass();
+    return presents;
+  }
+};
+
+TEST_F(PresentationTest, StillPassesPresentOnceAndEachChangeOnceMore) {
+  EXPECT_EQ(PresentsOfStillPasses(), 1) << "the start-up frame, then nothing";
+
+  PointAt(320, 210);
+  EXPECT_EQ(PresentsOfStillPasses(), 1) << "the crosshair moved";
+
+  // Keys that act after the pass's present show on the next pass.
+  EXPECT_EQ(PresentsOfPass({kKeyFullStop}) + PresentsOfStillPasses(), 1) << "the list scrolled";
+
+  // T turns the grid on before the present, but the grid draws on the next pass.
+  EXPECT_EQ(PresentsOfPass({kKeyT}) + PresentsOfStillPasses(), 1) << "list to grid";
+  EXPECT_EQ(PresentsOfPass({kKeyT}) + PresentsOfStillPasses(), 1) << "grid back to list";
+
+  // Key 0 hides the overlay after the pass's present: the next pass shows it gone.
+  EXPECT_EQ(PresentsOfPass({kKey0}) + PresentsOfStillPasses(), 1) << "overlay hidden";
+  // A digit that changes nothing on screen presents nothing.
+  EXPECT_EQ(PresentsOfPass({kKey0 + 8}), 0);
+}
+
+TEST_F(PresentationTest, ANewOrExposedWindowGetsTheUnchangedFrameAgain) {
+  PresentsOfStillPasses();
+  const std::vector<std::uint8_t> shown = scripted::LastFrame().rgba;
+
+  // F5 at start-up keeps the size and the picture but opens a new window after the present.
+  EXPECT_EQ(PresentsOfPass({kKeyF5}), 0);
+  EXPECT_EQ(scripted::DisplayWindow().openCount, 2);
+  EXPECT_EQ(PresentsOfStillPasses(), 1) << "the new window's first frame";
+  EXPECT_EQ(scripted::LastFrame().rgba, shown);
+
+  struct Case {
+    const char* what;
+    WindowMessage message;
+    int presents;
+  };
+  WindowMessage exposed;
+  exposed.showAgain = true;
+  WindowMessage deactivated;
+  deactivated.activeState = 1;
+  const Case cases[] = {{"exposed, mapped or focused again", exposed, 1},
+                        {"a message that loses nothing", deactivated, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::QueueWindowMessage(c.message);
+    EXPECT_EQ(PresentsOfPass(), 0) << "taken after this pass's present";
+    EXPECT_EQ(PresentsOfStillPasses(), c.presents);
+    EXPECT_EQ(scripted::LastFrame().rgba, shown);
+  }
+
+  // A size switch that changes the size presents the new window's frame at its size.
+  EXPECT_EQ(PresentsOfPass({kKeyF6}) + PresentsOfStillPasses(), 1);
+  EXPECT_EQ(scripted::LastFrame().width, 1280);
+  EXPECT_EQ(scripted::LastFrame().zoom, 1);
+}
+
+TEST_F(PresentationTest, TheLoopWaitsForTheNextRefreshOnlyAfterAPassThatShowedNothingNew) {
+  // The close message ends the loop after its first pass, which presents the start-up frame.
+  WindowMessage close;
+  close.closeRequested = true;
+  scripted::QueueWindowMessage(close);
+  RunMainLoop();
+  EXPECT_EQ(scripted::FrameCount(), 1);
+  EXPECT_EQ(scripted::RefreshWaits(), 0);
+}
+
+}  // namespace
