@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/zeroed_memory.h"
+#include "platform/zeroed_memory.h"
 
 using ElementId = std::int32_t;
 

@@ -414,7 +414,6 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
   EXPECT_FALSE(SampleCell((folder_ / "big.jpg").string().c_str(), 140, cancelled, {}).decoded);
 
   ListLikeTheLauncher();
-  ThumbnailWorkers().Prefetch({});
   Redraw();
   const int k = EntryNumber("big.jpg");
   StopThumbnailWork();

@@ -4,7 +4,8 @@
 // Fresh pages are zero already: asking the allocator for zeroed memory (calloc) instead of
 // writing zeros over new memory keeps start-up from faulting in every page of the screen
 // planes and of the world's cleared tables before anything is drawn into them. Only for plain
-// records that are valid as all-zero bytes. A failed allocation throws like new does.
+// records that are valid as all-zero bytes. A failed allocation throws like new does. The
+// same on every platform; it sits here, below display and world, so both can use it.
 #pragma once
 
 #include <cstdlib>
