@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,11 +129,23 @@ TEST_F(DesktopTest, IdleLoopRunsAtMostOnePassPerRefreshAndStillSeesA50msTap) {
   Launch({{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
   WaitForFirstFrame();
   std::this_thread::sleep_for(1s);  // settled: nothing moves from here on
+  // Only the loop's own sleeps count: other threads (a sanitizer's runtime, for one) sleep
+  // too. The traced program is the tracer's one child, and its main thread's id is its
+  // process id, which prefixes that thread's lines.
+  std::string loopThread;
+  {
+    const std::string tracer = std::to_string(program_->Pid());
+    std::ifstream children("/proc/" + tracer + "/task/" + tracer + "/children");
+    children >> loopThread;
+  }
+  ASSERT_FALSE(loopThread.empty()) << "the traced program was not found";
   const auto sleepsSoFar = [&] {
     std::ifstream lines(trace);
     int count = 0;
     for (std::string line; std::getline(lines, line);) {
-      if (line.find("nanosleep(") != std::string::npos) ++count;
+      const bool loops = line.rfind(loopThread + " ", 0) == 0 ||
+                         std::isalpha(static_cast<unsigned char>(line[0])) != 0;
+      if (loops && line.find("nanosleep(") != std::string::npos) ++count;
     }
     return count;
   };
