@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "browse/entry_table.h"
-#include "launcher/launcher_state.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "platform/platform.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "browse/entry_table.h"
 #include "cell_reference.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "pictures/cell_workers.h"
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
+#include "state/launcher_state.h"
 
 namespace {
 

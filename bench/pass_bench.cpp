@@ -6,10 +6,10 @@
 
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace {
 

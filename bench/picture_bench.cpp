@@ -13,12 +13,12 @@
 #include "bench_photos.h"
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "cell_reference.h"
 #include "fuzz_entries.h"
 #include "fuzz_scene.h"
-#include "launcher/launcher_state.h"
 #include "picture_files.h"
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace fuzz {
 

@@ -12,7 +12,7 @@
 #include "display/text.h"
 #include "fuzz_entries.h"
 #include "fuzz_scene.h"
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 namespace fuzz {
 

@@ -9,11 +9,11 @@
 #include "browse/list_view.h"
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/overlay.h"
 #include "launcher/startup.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "browse/entry_table.h"
 #include "browse/folder_path.h"
-#include "launcher/launcher_state.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

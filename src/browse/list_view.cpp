@@ -9,11 +9,11 @@
 #include <algorithm>
 
 #include "browse/entry_table.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
-#include "launcher/main_loop.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 int nameCutLength = 9;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "display/cursor.h"
 #include "display/frame_presentation.h"
-#include "launcher/cursor.h"
 #include "platform/platform.h"
 
 ScreenPlanes screenPlanes;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "display/glyph_table.h"
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 char TextBuffer[kTextBufferSize];
 

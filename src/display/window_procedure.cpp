@@ -1,7 +1,7 @@
 #include "display/window_procedure.h"
 
 #include "display/frame_presentation.h"
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 void DisplayWindowProc(const platform::WindowMessage& message) {
   // The window is not destroyed here: it stays until the process ends.

@@ -4,8 +4,8 @@
 
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
+#include "display/cursor.h"
+#include "display/element_ids.h"
 #include "display/window_procedure.h"
-#include "launcher/cursor.h"
 #include "launcher/external_programs.h"
-#include "launcher/launcher_state.h"
 #include "launcher/overlay.h"
 #include "launcher/startup.h"
 #include "pictures/picture_view.h"
@@ -16,6 +16,7 @@
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -6,18 +6,6 @@
 // messages. The pauses after actions are the only repeat control for held keys.
 #pragma once
 
-#include "display/screen_planes.h"
-
-// Element ids of the four overlay buttons and the ranges of rows and thumbnails.
-inline constexpr ElementId kThumbnailsButtonId = 1200000;
-inline constexpr ElementId kPageBackButtonId = 1200001;
-inline constexpr ElementId kPageOnButtonId = 1200002;
-inline constexpr ElementId kCenterButtonId = 1200003;
-inline constexpr ElementId kThumbnailIdBase = 4000;
-inline constexpr ElementId kThumbnailIdEnd = 7000;
-inline constexpr ElementId kListRowIdBase = 12000;
-inline constexpr ElementId kListRowIdEnd = 15000;
-
 // Runs passes until quitRequested is 1 (tested before each pass). A pass that presented
 // nothing new is followed by a wait for the display's next refresh.
 void RunMainLoop();

@@ -1,9 +1,9 @@
 #include "launcher/overlay.h"
 
 #include "browse/entry_table.h"
+#include "display/element_ids.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
-#include "launcher/main_loop.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "browse/folder_navigation.h"
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
 
@@ -75,6 +75,7 @@ bool StartUp() {
 
 void RunExitSteps() {
   StopThumbnailWork();
+  ReleaseScreenPlanes();
   ReleaseWorld();
 }
 

@@ -15,7 +15,7 @@ LogicalSize HalfDesktopSize(int desktopWidth, int desktopHeight);
 bool StartUp();
 // Opens the display window at W × zoom by H × zoom and hides the system cursor over it.
 bool OpenLauncherWindow();
-// Releases the world state (and the screen planes with it).
+// Stops the thumbnail workers, then releases the screen planes and the world state.
 void RunExitSteps();
 // StartUp, the main loop, the exit steps; the process's exit status.
 int RunLauncher();

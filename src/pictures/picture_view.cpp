@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "display/cursor.h"
 #include "display/screen_planes.h"
-#include "launcher/cursor.h"
-#include "launcher/launcher_state.h"
 #include "pictures/picture_sampling.h"
 #include "pictures/texture_loader.h"
+#include "state/launcher_state.h"
 
 namespace {
 

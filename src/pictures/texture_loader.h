@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 // Bytes of the picture buffer every picture is decoded into.
 inline constexpr std::uint64_t kPictureBufferBytes = 400'000'000;

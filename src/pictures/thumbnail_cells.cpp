@@ -4,9 +4,9 @@
 #include <string>
 
 #include "browse/entry_table.h"
-#include "launcher/launcher_state.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

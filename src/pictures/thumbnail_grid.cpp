@@ -8,14 +8,14 @@
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
-#include "launcher/main_loop.h"
 #include "pictures/cell_samples.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // world_state.cpp — creation of the world state at start-up and its release at exit.
 //
 // InitialiseWorld creates the tables in a fixed order and fills them; ReleaseWorld releases
-// the screen planes and then each table exactly once, in the same fixed order, leaving every
-// owner empty. Tables marked as cleared start as zero bytes; the others are left as
-// allocated, as nothing reads them before the world operations set them up.
+// each table exactly once, in the same fixed order, leaving every owner empty. Tables marked as
+// cleared start as zero bytes; the others are left as allocated, as nothing reads them before the
+// world operations set them up.
 #include "world/world_state.h"
 
-#include "display/screen_planes.h"
 #include "world/asset_bitmaps.h"
 #include "world/default_items.h"
 #include "world/derived_tables.h"
@@ -67,7 +66,6 @@ void ReleasePlanner() {
 
 int InitialiseWorld() {
   WorldState& world = worldState;
-  ResizeScreenPlanes(screenPlanes.width, screenPlanes.height);
   world.heightMap = AllocateUnclearedTable<std::uint8_t>((worldWidth + 1) * (worldWidth + 1));
   world.tileCells = AllocateZeroedTable<std::uint8_t>(kWorldCells);
   world.cellMarks = AllocateZeroedTable<std::uint8_t>(kWorldCells);
@@ -97,7 +95,6 @@ int InitialiseWorld() {
 
 void ReleaseWorld() {
   WorldState& world = worldState;
-  ReleaseScreenPlanes();
   world.heightMap.reset();
   world.tileCells.reset();
   world.cellMarks.reset();

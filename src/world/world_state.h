@@ -53,7 +53,7 @@ extern WorldState worldState;
 // filled later (StartFillingTrigTables, world/derived_tables.h): AwaitTrigTables before
 // reading them.
 int InitialiseWorld();
-// Releases the screen planes and then every world table, each exactly once; tables that do
+// Releases every world table, each exactly once; tables that do
 // not exist are skipped. Stops the trig tables' builder and waits for it to end first if it is
 // still running.
 void ReleaseWorld();

@@ -13,9 +13,9 @@
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher_window.h"
 #include "pictures/thumbnail_grid.h"
+#include "state/launcher_state.h"
 
 namespace e2e {
 namespace {

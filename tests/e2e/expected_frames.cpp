@@ -1,10 +1,10 @@
 #include "expected_frames.h"
 
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "platform/platform.h"
 #include "platform/scripted/scripted.h"
+#include "state/launcher_state.h"
 
 namespace e2e {
 

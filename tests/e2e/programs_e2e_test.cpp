@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/launcher_state.h"
 #include "launcher_window.h"
+#include "state/launcher_state.h"
 #include "test_folder.h"
 
 namespace e2e {

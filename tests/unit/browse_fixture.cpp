@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "browse/entry_table.h"
-#include "launcher/launcher_state.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 void BrowseTest::SetUp() {
   LauncherTest::SetUp();

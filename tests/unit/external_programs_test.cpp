@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "launcher/external_programs.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
 #include "browse_fixture.h"
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 namespace {
 

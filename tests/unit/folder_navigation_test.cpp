@@ -8,11 +8,12 @@
 #include "browse/folder_navigation.h"
 #include "browse/folder_path.h"
 #include "browse_fixture.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz_entries.h"
-#include "launcher/launcher_state.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "browse/entry_table.h"
 #include "golden_image.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
+#include "state/launcher_state.h"
 
 namespace {
 

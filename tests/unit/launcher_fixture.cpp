@@ -10,9 +10,9 @@
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "state/launcher_state.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
 

@@ -6,11 +6,12 @@
 
 #include "browse/entry_table.h"
 #include "browse/list_view.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher_fixture.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "display/cursor.h"
 #include "display/screen_planes.h"
-#include "launcher/cursor.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/overlay.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
-#include "launcher/launcher_state.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
@@ -14,6 +14,7 @@
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

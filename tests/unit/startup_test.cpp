@@ -4,11 +4,11 @@
 #include <string>
 
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
 #include "pictures/texture_loader.h"
+#include "state/launcher_state.h"
 
 namespace {
 

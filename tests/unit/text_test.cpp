@@ -6,8 +6,8 @@
 
 #include "display/glyph_table.h"
 #include "display/text.h"
-#include "launcher/launcher_state.h"
 #include "launcher_fixture.h"
+#include "state/launcher_state.h"
 
 namespace {
 

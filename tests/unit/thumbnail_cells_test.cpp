@@ -15,7 +15,6 @@
 #include "browse/entry_table.h"
 #include "cell_reference.h"
 #include "display/screen_planes.h"
-#include "launcher/launcher_state.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
 #include "pictures/cell_cache.h"
@@ -25,6 +24,7 @@
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
+#include "state/launcher_state.h"
 
 namespace {
 

@@ -100,9 +100,6 @@ TEST_F(WorldStateTest, ReleaseEmptiesEveryTableAndTheWorldCanBeBuiltAgain) {
     EXPECT_NE(FindTextureSlot(1206)->pixels, nullptr);
     ReleaseWorld();
     const WorldState& world = worldState;
-    EXPECT_EQ(screenPlanes.drawPlane, nullptr);
-    EXPECT_EQ(screenPlanes.savedPlane, nullptr);
-    EXPECT_EQ(screenPlanes.pickPlane, nullptr);
     EXPECT_TRUE(!world.heightMap && !world.tileCells && !world.cellMarks && !world.textureSlots &&
                 !world.units && !world.auxRecords && !world.items && !world.planner &&
                 !world.levelFirstRoom && !world.levelEndRoom && !world.roomStencil &&

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 #include "world/world_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/scripted/scripted.h"
 
-#include "display/window_failures.h"
+#include "platform/window_failures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,7 +126,7 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
   if (world.failingOpenings > 0) {
     --world.failingOpenings;
-    return FailOpening("Window Creation Error.");
+    return FailOpening(WindowFailure::windowCreation);
   }
   world.window.open = true;
   world.window.title = title;

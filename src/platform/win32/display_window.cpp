@@ -6,14 +6,11 @@
 
 #include "display/gl/gl_present.h"
 #include "display/gl/gl_setup.h"
-#include "display/window_failures.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_session.h"
+#include "platform/window_failures.h"
 
 namespace {
-
-using platform::MessageButtons;
-using platform::MessageIcon;
 
 constexpr char kWindowClass[] = "OpenGL";
 
@@ -59,16 +56,9 @@ bool SwitchToFullScreen(int width, int height, int colorDepth) {
   mode.dmBitsPerPel = static_cast<DWORD>(colorDepth);
   mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
   if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL) return true;
-  if (platform::ShowMessageBox("Talvo GL",
-                               "The Requested Fullscreen Mode Is Not Supported By\nYour Video "
-                               "Card. Use Windowed Mode Instead?",
-                               MessageIcon::exclamation, MessageButtons::yesNo)) {
-    handles.fullScreen = false;
-    return true;
-  }
-  platform::ShowMessageBox("ERROR", "Program Will Now Close.", MessageIcon::stop,
-                           MessageButtons::ok);
-  return false;
+  if (!platform::AcceptWindowedInstead()) return false;
+  handles.fullScreen = false;
+  return true;
 }
 
 void FillPixelFormatRequest(int colorDepth) {
@@ -114,7 +104,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   handles.fullScreen = fullScreen;
   handles.instance = GetModuleHandleA(nullptr);
   if (!RegisterWindowClass()) {
-    ReportOpenFailure("Failed To Register The Window Class.");
+    ReportWindowFailure(WindowFailure::registerClass);
     return false;
   }
   if (handles.fullScreen && !SwitchToFullScreen(width, height, colorDepth)) return false;
@@ -132,22 +122,22 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   handles.window = CreateWindowExA(
       extendedStyle, kWindowClass, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
       rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, handles.instance, nullptr);
-  if (handles.window == nullptr) return FailOpening("Window Creation Error.");
+  if (handles.window == nullptr) return FailOpening(WindowFailure::windowCreation);
 
   if (!pixelFormatFilled) FillPixelFormatRequest(colorDepth);
   handles.deviceContext = GetDC(handles.window);
-  if (handles.deviceContext == nullptr) return FailOpening("Can't Create A GL Device Context.");
+  if (handles.deviceContext == nullptr) return FailOpening(WindowFailure::deviceContext);
   const int pixelFormat = ChoosePixelFormat(handles.deviceContext, &pixelFormatRequest);
-  if (pixelFormat == 0) return FailOpening("Can't Find A Suitable PixelFormat.");
+  if (pixelFormat == 0) return FailOpening(WindowFailure::findPixelFormat);
   if (SetPixelFormat(handles.deviceContext, pixelFormat, &pixelFormatRequest) == 0) {
-    return FailOpening("Can't Set The PixelFormat.");
+    return FailOpening(WindowFailure::setPixelFormat);
   }
   handles.renderingContext = wglCreateContext(handles.deviceContext);
   if (handles.renderingContext == nullptr) {
-    return FailOpening("Can't Create A GL Rendering Context.");
+    return FailOpening(WindowFailure::renderingContext);
   }
   if (wglMakeCurrent(handles.deviceContext, handles.renderingContext) == 0) {
-    return FailOpening("Can't Activate The GL Rendering Context.");
+    return FailOpening(WindowFailure::activateContext);
   }
 
   ShowWindow(handles.window, SW_SHOW);
@@ -156,7 +146,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   AskForSwapInterval();
   win32::ForgetRefreshRate();
   SetUpProjection(width, height);
-  if (!SetUpGlState()) return FailOpening("Initialization Failed.");
+  if (!SetUpGlState()) return FailOpening(WindowFailure::initialisation);
   return true;
 }
 
@@ -166,26 +156,26 @@ void CloseDisplayWindow() {
     ShowCursor(TRUE);
   }
   if (handles.renderingContext != nullptr) {
-    if (wglMakeCurrent(nullptr, nullptr) == 0) ReportCloseFailure("Release Of DC And RC Failed.");
+    if (wglMakeCurrent(nullptr, nullptr) == 0) ReportWindowFailure(WindowFailure::releaseContexts);
     if (wglDeleteContext(handles.renderingContext) == 0) {
-      ReportCloseFailure("Release Rendering Context Failed.");
+      ReportWindowFailure(WindowFailure::releaseRenderingContext);
     }
     handles.renderingContext = nullptr;
   }
   if (handles.deviceContext != nullptr) {
     if (ReleaseDC(handles.window, handles.deviceContext) == 0) {
-      ReportCloseFailure("Release Device Context Failed.");
+      ReportWindowFailure(WindowFailure::releaseDeviceContext);
     }
     handles.deviceContext = nullptr;
   }
   if (handles.window != nullptr) {
-    if (DestroyWindow(handles.window) == 0) ReportCloseFailure("Could Not Release hWnd.");
+    if (DestroyWindow(handles.window) == 0) ReportWindowFailure(WindowFailure::releaseWindow);
     handles.window = nullptr;
   }
   // Only a class this backend registered is unregistered, so a second close reports nothing.
   if (handles.classRegistered) {
     if (UnregisterClassA(kWindowClass, handles.instance) == 0) {
-      ReportCloseFailure("Could Not Unregister Class.");
+      ReportWindowFailure(WindowFailure::unregisterClass);
     }
     handles.classRegistered = false;
   }

@@ -11,14 +11,11 @@
 
 #include "display/gl/gl_present.h"
 #include "display/gl/gl_setup.h"
-#include "display/window_failures.h"
 #include "platform/platform.h"
+#include "platform/window_failures.h"
 #include "platform/x11/x11_session.h"
 
 namespace {
-
-using platform::MessageButtons;
-using platform::MessageIcon;
 
 struct DisplayHandles {
   Window window = 0;
@@ -153,29 +150,23 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   Display* display = x11::Connection();
   // The X11 counterpart of registering the window class is having a connection at all.
   if (display == nullptr) {
-    ReportOpenFailure("Failed To Register The Window Class.");
+    ReportWindowFailure(WindowFailure::registerClass);
     return false;
   }
   // The display mode is never switched here, so a full-screen request is always answered as
   // not supported.
   if (handles.fullScreen) {
-    if (!ShowMessageBox("Talvo GL",
-                        "The Requested Fullscreen Mode Is Not Supported By\nYour Video "
-                        "Card. Use Windowed Mode Instead?",
-                        MessageIcon::exclamation, MessageButtons::yesNo)) {
-      ShowMessageBox("ERROR", "Program Will Now Close.", MessageIcon::stop, MessageButtons::ok);
-      return false;
-    }
+    if (!AcceptWindowedInstead()) return false;
     handles.fullScreen = false;
   }
   if (requestedColorDepth == 0) requestedColorDepth = colorDepth;
-  if (width <= 0 || height <= 0) return FailOpening("Window Creation Error.");
+  if (width <= 0 || height <= 0) return FailOpening(WindowFailure::windowCreation);
 
   // X fixes a window's visual at its creation, so the GL config is chosen first.
   const GLXFBConfig config = ChooseConfig(display, requestedColorDepth);
-  if (config == nullptr) return FailOpening("Can't Find A Suitable PixelFormat.");
+  if (config == nullptr) return FailOpening(WindowFailure::findPixelFormat);
   XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-  if (visual == nullptr) return FailOpening("Can't Set The PixelFormat.");
+  if (visual == nullptr) return FailOpening(WindowFailure::setPixelFormat);
 
   const Window root = DefaultRootWindow(display);
   x11::SyncAndTakeError();
@@ -193,7 +184,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
                     CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   XFree(visual);
   if (handles.window == 0 || x11::SyncAndTakeError() != 0) {
-    return FailOpening("Window Creation Error.");
+    return FailOpening(WindowFailure::windowCreation);
   }
   SetWindowProperties(display, handles.window, title, width, height);
   handles.crossCursor = XCreateFontCursor(display, XC_crosshair);
@@ -202,14 +193,14 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
 
   handles.drawable = glXCreateWindow(display, config, handles.window, nullptr);
   if (handles.drawable == 0 || x11::SyncAndTakeError() != 0) {
-    return FailOpening("Can't Create A GL Device Context.");
+    return FailOpening(WindowFailure::deviceContext);
   }
   handles.context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
   if (handles.context == nullptr || x11::SyncAndTakeError() != 0) {
-    return FailOpening("Can't Create A GL Rendering Context.");
+    return FailOpening(WindowFailure::renderingContext);
   }
   if (!glXMakeContextCurrent(display, handles.drawable, handles.drawable, handles.context)) {
-    return FailOpening("Can't Activate The GL Rendering Context.");
+    return FailOpening(WindowFailure::activateContext);
   }
 
   XMapRaised(display, handles.window);
@@ -224,7 +215,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   x11::SyncAndTakeError();
 
   SetUpProjection(width, height);
-  if (!SetUpGlState()) return FailOpening("Initialization Failed.");
+  if (!SetUpGlState()) return FailOpening(WindowFailure::initialisation);
   return true;
 }
 
@@ -237,21 +228,21 @@ void CloseDisplayWindow() {
   x11::SyncAndTakeError();
   if (handles.context != nullptr) {
     if (!glXMakeContextCurrent(display, None, None, nullptr)) {
-      ReportCloseFailure("Release Of DC And RC Failed.");
+      ReportWindowFailure(WindowFailure::releaseContexts);
     }
     glXDestroyContext(display, handles.context);
-    if (x11::SyncAndTakeError() != 0) ReportCloseFailure("Release Rendering Context Failed.");
+    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::releaseRenderingContext);
     handles.context = nullptr;
   }
   if (handles.drawable != 0) {
     glXDestroyWindow(display, handles.drawable);
-    if (x11::SyncAndTakeError() != 0) ReportCloseFailure("Release Device Context Failed.");
+    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::releaseDeviceContext);
     handles.drawable = 0;
   }
   if (handles.window != 0) {
     if (handles.screenSaverSuspended) SetScreenSaverSuspended(display, false);
     XDestroyWindow(display, handles.window);
-    if (x11::SyncAndTakeError() != 0) ReportCloseFailure("Could Not Release hWnd.");
+    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::releaseWindow);
     handles.window = 0;
   }
   // What stands for the window class: the colormap and the cursors. Released only when held,
@@ -262,7 +253,7 @@ void CloseDisplayWindow() {
     if (handles.invisibleCursor != 0) XFreeCursor(display, handles.invisibleCursor);
     handles.colormap = 0;
     handles.crossCursor = handles.invisibleCursor = 0;
-    if (x11::SyncAndTakeError() != 0) ReportCloseFailure("Could Not Unregister Class.");
+    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::unregisterClass);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "launcher/launcher_state.h"
+#include "state/launcher_state.h"
 
 LauncherState launcherState;
 

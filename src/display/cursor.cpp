@@ -1,4 +1,4 @@
-#include "launcher/cursor.h"
+#include "display/cursor.h"
 
 #include "display/screen_planes.h"
 #include "platform/platform.h"
