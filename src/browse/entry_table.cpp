@@ -7,6 +7,10 @@ void AllocateEntryTable() {
   if (!entryTable.kinds) entryTable.kinds = std::make_unique<std::int32_t[]>(kEntrySlots);
 }
 
+bool EntryIsFile(int k) {
+  return entryTable.kinds && k >= 1 && k <= entryTable.count && entryTable.kinds[k] == kEntryOther;
+}
+
 const char* EntryName(int k) {
   if (!entryTable.names || k < 1 || k > kMaxEntries) return "";
   return entryTable.names[k];

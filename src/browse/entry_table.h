@@ -24,6 +24,8 @@ extern EntryTable entryTable;
 // Allocates the 3000 name buffers and kinds once; later calls keep the storage.
 void AllocateEntryTable();
 
+// Whether slot k holds an entry of kind 1 (not a plain folder): a file the player can take.
+bool EntryIsFile(int k);
 // The name in slot k; slots outside the table (or no table) read as empty, which names
 // nothing and classifies as no picture.
 const char* EntryName(int k);

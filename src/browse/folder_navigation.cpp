@@ -12,12 +12,9 @@
 #include "browse/folder_path.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/pauses.h"
 
 namespace {
-
-constexpr int kSelectPause = 480;
-constexpr int kOpenPause = 650;
-constexpr int kMovePause = 180;
 
 // Copies a name into its slot, cut to what the slot holds (a 255-byte name fits whole).
 void StoreName(char (&slot)[kEntryNameSize], const char* name) {
@@ -34,7 +31,7 @@ void ShowMovedFolder() {
   launcherState.selectedEntry = 1;
   launcherState.listShown = 1;
   launcherState.relistPending = 1;
-  platform::Pause(kMovePause);
+  platform::Pause(pause_ms::kFolderMove);
 }
 
 void LeaveFolder() {
@@ -73,7 +70,7 @@ void RelistFolder() {
 void ClickListRow(int k) {
   if (k != launcherState.selectedEntry) {
     launcherState.selectedEntry = k;
-    platform::Pause(kSelectPause);
+    platform::Pause(pause_ms::kClick);
     return;
   }
   // Only a listed folder opens; a stale id above the listing has no entry behind it.
@@ -84,5 +81,5 @@ void ClickListRow(int k) {
   } else if (std::strcmp(name, ".") != 0) {
     EnterFolder(name);
   }
-  platform::Pause(kOpenPause);
+  platform::Pause(pause_ms::kRowOpen);
 }

@@ -14,13 +14,12 @@
 #include "display/text.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/window_modes.h"
 
 int nameCutLength = 9;
 
 namespace {
 
-constexpr int kWideCut = 64;    // the desktop-size window
-constexpr int kNarrowCut = 36;  // the other two
 constexpr int kRowStep = 8;
 constexpr int kTopMargin = 26;
 constexpr int kLeftMargin = 10;
@@ -57,7 +56,7 @@ int RowsPerColumn() {
 void DrawListView() {
   LauncherState& state = launcherState;
   ClearScreen();
-  nameCutLength = state.windowMode == 2 ? kWideCut : kNarrowCut;
+  nameCutLength = WindowModeOf(state.windowMode).listNameCut;
   state.pictureLoaded = 0;
   const int rowsPerColumn = RowsPerColumn();
   int column = 0;

@@ -6,6 +6,7 @@
 #include "display/screen_planes.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/pauses.h"
 
 namespace {
 
@@ -14,20 +15,12 @@ constexpr int kWorkingTextSize = 3000;
 constexpr char kPlayerProgram[] = "vorel.exe";
 constexpr char kPlayerWindowTitle[] = "Vorel video and audio player";
 constexpr int kPlayerWindowSide = 600;
-// Gives the player time to show its window before it is looked for.
-constexpr int kPlayerStartPause = 340;
 
 // snprintf that reports whether the whole text fitted.
 template <typename... Arguments>
 bool FormatInto(char (&buffer)[kWorkingTextSize], const char* format, Arguments... arguments) {
   const int length = std::snprintf(buffer, sizeof buffer, format, arguments...);
   return length >= 0 && length < kWorkingTextSize;
-}
-
-bool SelectedEntryIsFile() {
-  const int slot = launcherState.selectedEntry;
-  return entryTable.names && slot >= 1 && slot <= entryTable.count &&
-         entryTable.kinds[slot] == kEntryOther;
 }
 
 // The player's command line: " rightful <path> 0 ", the path made one word by turning every
@@ -53,7 +46,7 @@ bool RunProgram(const char* file, const char* parameters, platform::ParameterSpl
 }
 
 void StartPlayer() {
-  if (!SelectedEntryIsFile()) return;
+  if (!EntryIsFile(launcherState.selectedEntry)) return;
   platform::SetWorkingDirectory(launcherState.startDirectory);
   char program[kWorkingTextSize];
   char parameters[kWorkingTextSize];
@@ -61,7 +54,7 @@ void StartPlayer() {
     RunProgram(program, parameters, platform::ParameterSplit::atSpaces);
   }
   platform::SetWorkingDirectory(launcherState.startDirectory);
-  platform::Pause(kPlayerStartPause);
+  platform::Pause(pause_ms::kPlayerStart);
 }
 
 void PlacePlayerWindow() {

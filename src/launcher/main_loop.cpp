@@ -17,6 +17,8 @@
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/pauses.h"
+#include "state/window_modes.h"
 
 namespace {
 
@@ -41,51 +43,13 @@ struct PanGainKey {
 };
 constexpr PanGainKey kPanGainKeys[] = {{kKey0 + 7, 0}, {kKey0 + 8, 3}, {kKey0 + 9, 9}};
 
-enum class LogicalSizeRule { fixed1280x960, halfDesktop, wholeDesktop };
-
-struct WindowModeSetting {
-  LogicalSizeRule size;
-  int zoom;
-  int thumbnailCell;
-  float zoomStep;
-};
-// Indexed by windowMode.
-constexpr WindowModeSetting kWindowModes[] = {
-    {LogicalSizeRule::fixed1280x960, 1, 200, 2.0f},
-    {LogicalSizeRule::halfDesktop, 2, 140, 3.0f},
-    {LogicalSizeRule::wholeDesktop, 1, 200, 2.0f},
-};
-
 constexpr int kListScrollLimit = kMaxEntries;
 constexpr int kListScrollPage = 24;
 
 // ---- Helpers ----
 
-void ShowThumbnailGrid() {
-  state.listShown = 0;
-  state.pictureShown = 0;
-  state.thumbnailsPending = 1;
-}
-
-void ShowListView() {
-  state.listShown = 1;
-  state.pictureShown = 0;
-  state.thumbnailsPending = 0;
-}
-
 void ResetPan() {
   state.panX = state.panY = 0;
-}
-
-bool GridShown() {
-  return state.listShown == 0 && state.pictureShown == 0;
-}
-
-// The selection is a file the player can take: a filled slot of kind 1.
-bool SelectedEntryIsFile() {
-  const int slot = state.selectedEntry;
-  return slot >= 1 && slot <= entryTable.count && entryTable.kinds &&
-         entryTable.kinds[slot] == kEntryOther;
 }
 
 void PlaySelectedEntry() {
@@ -111,14 +75,14 @@ void DrawPendingGrid() {
 }
 
 void ClickSelectedFileRow() {
-  if (state.listShown == 1 && SelectedEntryIsFile() &&
+  if (state.listShown == 1 && EntryIsFile(state.selectedEntry) &&
       PickIdUnderCursor() == kListRowIdBase + state.selectedEntry) {
     PlaySelectedEntry();
   }
 }
 
 void PlayKey() {
-  if (state.listShown == 1 && SelectedEntryIsFile()) PlaySelectedEntry();
+  if (state.listShown == 1 && EntryIsFile(state.selectedEntry)) PlaySelectedEntry();
 }
 
 void ClickInGrid() {
@@ -127,13 +91,13 @@ void ClickInGrid() {
   if ((id == 0 && CursorLogicalY() < screenPlanes.height - 30) || id == kThumbnailsButtonId) {
     ShowListView();
     RelistFolder();
-    Pause(480);
+    Pause(pause_ms::kClick);
   } else if (id == kPageBackButtonId) {
     PageBackKey();
-    Pause(480);
+    Pause(pause_ms::kClick);
   } else if (id == kPageOnButtonId) {
     PageOnKey();
-    Pause(480);
+    Pause(pause_ms::kClick);
   }
 }
 
@@ -141,7 +105,7 @@ void ClickInViewer() {
   if (state.pictureShown != 1) return;
   ShowThumbnailGrid();
   RelistFolder();
-  Pause(480);
+  Pause(pause_ms::kClick);
 }
 
 void ClickInList() {
@@ -152,11 +116,11 @@ void ClickInList() {
     RelistFolder();
     state.firstThumbnail = state.selectedEntry;
     ResetPan();
-    Pause(480);
+    Pause(pause_ms::kClick);
   } else if (id == kCenterButtonId) {
     state.panX = screenPlanes.width / 3;
     state.panY = -(screenPlanes.height / 5);
-    Pause(480);
+    Pause(pause_ms::kClick);
   }
 }
 
@@ -166,7 +130,7 @@ void ToggleListAndGrid() {
   } else {
     ShowListView();
   }
-  Pause(180);
+  Pause(pause_ms::kViewToggle);
   state.firstThumbnail = state.selectedEntry;
   ResetPan();
 }
@@ -299,38 +263,38 @@ struct PassStep {
 };
 
 constexpr PassStep kPassSteps[] = {
-    {{kKeyRightBracket}, PageOnKey, 0},                 // 1
-    {{kKeyLeftBracket}, PageBackKey, 0},                // 2
-    {{}, DrawPendingGrid, 0},                           // 3
-    {{kKeyRightButton}, ClickSelectedFileRow, 0},       // 4
-    {{kKeyP}, PlayKey, 0},                              // 5
-    {{kKeyRightButton}, ClickInGrid, 0},                // 6
-    {{kKeyRightButton}, ClickInViewer, 0},              // 7
-    {{kKeyRightButton}, ClickInList, 0},                // 8
-    {{kKeyMiddleButton, kKeyT}, ToggleListAndGrid, 0},  // 9
-    {{}, DrawShownList, 0},                             // 10
-    {{}, DrawShownPicture, 0},                          // 11
-    {{kKeyRightButton}, ClickElement, 0},               // 12
-    {{}, RestoreScreen, 0},                             // 13
-    {{}, DrawCrosshairIfShown, 0},                      // 14
-    {{}, DrawOverlayIfShown, 0},                        // 15
-    {{}, PresentIfNew, 0},                              // 16
-    {{kKeyM}, MoveLauncherWindow, 0},                   // 17
-    {{kKeyEscape}, RequestQuit, 0},                     // 18
-    {{}, RelistIfAsked, 0},                             // 19
-    {{kKeyN}, PanOverlayToCursor, 0},                   // 20
-    {{kKeyF5}, SwitchToHalfDesktop, 0},                 // 21
-    {{kKeyF6}, SwitchTo1280x960, 0},                    // 22
-    {{kKeyF8}, SwitchToWholeDesktop, 0},                // 23
-    {{kKeyF7}, OpenExplorer, 450},                      // 24
-    {{kKeyComma}, ScrollBackOne, 30},                   // 25
-    {{kKeyFullStop}, ScrollOnOne, 30},                  // 26
-    {{kKeyComma, 0, kKeyShift}, ScrollBackPage, 30},    // 27
-    {{kKeyFullStop, 0, kKeyShift}, ScrollOnPage, 30},   // 28
-    {{}, ApplyDigitKeys, 0},                            // 29, 30
-    {{kKey0}, ToggleOverlay, 450},                      // 31
-    {{}, DrainMessages, 0},                             // 32
-    {{}, CountFrame, 0},                                // 33
+    {{kKeyRightBracket}, PageOnKey, 0},                               // 1
+    {{kKeyLeftBracket}, PageBackKey, 0},                              // 2
+    {{}, DrawPendingGrid, 0},                                         // 3
+    {{kKeyRightButton}, ClickSelectedFileRow, 0},                     // 4
+    {{kKeyP}, PlayKey, 0},                                            // 5
+    {{kKeyRightButton}, ClickInGrid, 0},                              // 6
+    {{kKeyRightButton}, ClickInViewer, 0},                            // 7
+    {{kKeyRightButton}, ClickInList, 0},                              // 8
+    {{kKeyMiddleButton, kKeyT}, ToggleListAndGrid, 0},                // 9
+    {{}, DrawShownList, 0},                                           // 10
+    {{}, DrawShownPicture, 0},                                        // 11
+    {{kKeyRightButton}, ClickElement, 0},                             // 12
+    {{}, RestoreScreen, 0},                                           // 13
+    {{}, DrawCrosshairIfShown, 0},                                    // 14
+    {{}, DrawOverlayIfShown, 0},                                      // 15
+    {{}, PresentIfNew, 0},                                            // 16
+    {{kKeyM}, MoveLauncherWindow, 0},                                 // 17
+    {{kKeyEscape}, RequestQuit, 0},                                   // 18
+    {{}, RelistIfAsked, 0},                                           // 19
+    {{kKeyN}, PanOverlayToCursor, 0},                                 // 20
+    {{kKeyF5}, SwitchToHalfDesktop, 0},                               // 21
+    {{kKeyF6}, SwitchTo1280x960, 0},                                  // 22
+    {{kKeyF8}, SwitchToWholeDesktop, 0},                              // 23
+    {{kKeyF7}, OpenExplorer, pause_ms::kExplorer},                    // 24
+    {{kKeyComma}, ScrollBackOne, pause_ms::kScroll},                  // 25
+    {{kKeyFullStop}, ScrollOnOne, pause_ms::kScroll},                 // 26
+    {{kKeyComma, 0, kKeyShift}, ScrollBackPage, pause_ms::kScroll},   // 27
+    {{kKeyFullStop, 0, kKeyShift}, ScrollOnPage, pause_ms::kScroll},  // 28
+    {{}, ApplyDigitKeys, 0},                                          // 29, 30
+    {{kKey0}, ToggleOverlay, pause_ms::kOverlayToggle},               // 31
+    {{}, DrainMessages, 0},                                           // 32
+    {{}, CountFrame, 0},                                              // 33
 };
 
 bool Triggered(const Trigger& trigger) {
@@ -367,17 +331,12 @@ bool PumpMessages() {
 }
 
 void SwitchWindowMode(int mode) {
-  const WindowModeSetting& setting = kWindowModes[std::clamp(mode, 0, 2)];
+  const WindowModeSetting& setting = WindowModeOf(mode);
   const ScreenSize desktop = DesktopSize();
   state.desktopWidth = desktop.width;
   state.desktopHeight = desktop.height;
   state.windowMode = mode;
-  LogicalSize size{1280, 960};
-  if (setting.size == LogicalSizeRule::halfDesktop) {
-    size = HalfDesktopSize(desktop.width, desktop.height);
-  } else if (setting.size == LogicalSizeRule::wholeDesktop) {
-    size = {desktop.width, desktop.height};
-  }
+  const LogicalSize size = LogicalSizeOf(mode, desktop.width, desktop.height);
   ResizeScreenPlanes(size.width, size.height);
   screenPlanes.zoom = setting.zoom;
   CloseDisplayWindow();

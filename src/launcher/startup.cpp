@@ -12,6 +12,7 @@
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/window_modes.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
 
@@ -22,10 +23,6 @@ namespace {
 std::unique_ptr<std::uint8_t[]> pictureBuffer;
 
 }  // namespace
-
-LogicalSize HalfDesktopSize(int desktopWidth, int desktopHeight) {
-  return {desktopWidth / 2 - desktopWidth % 2, desktopHeight / 2 - desktopHeight % 2};
-}
 
 bool OpenLauncherWindow() {
   if (!platform::OpenDisplayWindow("GAME", screenPlanes.width * screenPlanes.zoom,
@@ -44,12 +41,13 @@ bool StartUp() {
     return false;
   }
   platform::GetWorkingDirectory(state.currentFolder, sizeof state.currentFolder);
-  state.windowMode = 1;
+  state.windowMode = kStartWindowMode;
+  const WindowModeSetting& mode = WindowModeOf(kStartWindowMode);
   const platform::ScreenSize desktop = platform::DesktopSize();
-  const LogicalSize logical = HalfDesktopSize(desktop.width, desktop.height);
+  const LogicalSize logical = LogicalSizeOf(kStartWindowMode, desktop.width, desktop.height);
   ResizeScreenPlanes(logical.width, logical.height);
-  screenPlanes.zoom = 2;
-  state.thumbnailCellWidth = state.thumbnailCellHeight = 140;
+  screenPlanes.zoom = mode.zoom;
+  state.thumbnailCellWidth = state.thumbnailCellHeight = mode.thumbnailCell;
   InitialiseWorld();
   OpenLauncherWindow();
   if (!pictureBuffer)
@@ -60,7 +58,7 @@ bool StartUp() {
   state.selectedEntry = 1;
   AllocateEntryTable();
   AllocateDepthBuffer(logical.width, logical.height);
-  textureLoader.zoomStep = 4.0f;
+  textureLoader.zoomStep = kStartZoomStep;
   state.pictureLoaded = 0;
   state.listShown = 1;
   state.pictureShown = 0;

@@ -1,14 +1,6 @@
 // startup.h — from the program's entry to the first pass, and the exit steps after the loop.
 #pragma once
 
-struct LogicalSize {
-  int width = 0;
-  int height = 0;
-};
-
-// Half the desktop, made no larger than the desktop at zoom 2: an odd side loses one more.
-LogicalSize HalfDesktopSize(int desktopWidth, int desktopHeight);
-
 // Records the folders, sizes the screen, creates the world, opens the window, allocates the
 // picture buffer and the entry table and lists the start directory. False, with nothing
 // opened, when the working directory cannot be read or is longer than a folder path holds.

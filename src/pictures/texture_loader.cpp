@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/binary_layout.h"
 #include "platform/platform.h"
 
 TextureLoader textureLoader;
@@ -174,9 +175,10 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
 // Copies the decoded pixels into the picture buffer, setting each fourth byte from the colour
 // key on the way: 0 where red, green and blue equal the key, 255 elsewhere.
 std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8_t* bits) {
-  const std::uint64_t bytes = std::uint64_t{info.width} * info.height * (info.bitsPerPixel / 8);
-  if (pixels == nullptr || bytes > kPictureBufferBytes) return 0;
-  const std::size_t count = static_cast<std::size_t>(bytes / 4);
+  const auto bytes =
+      platform::PixelRowBytes(info.width, info.height, info.bitsPerPixel, 1, kPictureBufferBytes);
+  if (pixels == nullptr || !bytes) return 0;
+  const std::size_t count = static_cast<std::size_t>(*bytes / 4);
   const bool keyed = colorKeyOn == 1;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* from = bits + i * 4;

@@ -16,13 +16,11 @@
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
+#include "state/pauses.h"
 
 namespace {
 
 LauncherState& state = launcherState;
-
-constexpr int kPagePause = 150;
-constexpr int kOpenPause = 350;
 
 // Label lengths by logical width; other widths keep the length last set.
 struct LabelCut {
@@ -93,12 +91,6 @@ void DrawCell(int entry, int x, int y, const std::optional<CellJob>& job) {
   DrawText(x + 6, y + cellHeight - 4, 255, 255, 255);
 }
 
-void AskForGrid() {
-  state.thumbnailsPending = 1;
-  state.listShown = 0;
-  state.pictureShown = 0;
-}
-
 }  // namespace
 
 void DrawThumbnailGrid() {
@@ -134,23 +126,23 @@ void DrawThumbnailGrid() {
 }
 
 void NextThumbnailPage() {
-  AskForGrid();
+  ShowThumbnailGrid();
   state.firstThumbnail += CurrentPageShape().Size();
   if (state.firstThumbnail > entryTable.count) state.firstThumbnail = entryTable.count;
-  platform::Pause(kPagePause);
+  platform::Pause(pause_ms::kPageTurn);
 }
 
 void PreviousThumbnailPage() {
-  AskForGrid();
+  ShowThumbnailGrid();
   state.firstThumbnail -= CurrentPageShape().Size();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
-  platform::Pause(kPagePause);
+  platform::Pause(pause_ms::kPageTurn);
 }
 
 void OpenPicture(int k) {
   state.listShown = 0;
   ClassifyAndDecode(EntryName(k));
-  platform::Pause(kOpenPause);
+  platform::Pause(pause_ms::kPictureOpen);
   if (state.pictureLoaded == 1) {
     state.pictureShown = 1;
     state.shownEntry = k;

@@ -51,3 +51,11 @@ extern LauncherState launcherState;
 
 // Back to the zero-filled record of process start.
 void ResetLauncherState();
+
+// The three views. Exactly one is shown: the list while listShown is 1, the viewer while
+// pictureShown is 1, the grid while both are 0.
+// The list, from this pass on.
+void ShowListView();
+// The grid, drawn once at its step of the next pass.
+void ShowThumbnailGrid();
+bool GridShown();

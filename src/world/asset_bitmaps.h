@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxBitmapFileBytes = std::size_t{256} << 20;
 // table as packed red, green, blue rows, bottom row first. On a missing, unreadable, short,
 // non-BMP, non-24-bit or impossible-size file the slot is left as it was and false returned.
 // When the pixel data is shorter than the header promises, the slot keeps the header's size
-// and channel count but no pixels, and false is returned.
+// and channel count but no pixels, and false is returned. A zero width or height is a picture
+// of no pixels: the slot keeps that size, holds no pixels, and true is returned.
 bool ReadBitmapIntoSlot(const char* path, int slotIndex);
 // Reads the whole catalogue into the texture table, ignoring individual failures.
 void LoadAssetBitmaps();

@@ -110,8 +110,6 @@ TEST_F(BitmapReaderTest, RefusedFilesLeaveTheSlotAsItWas) {
       {{}, "empty file"},
       {bmp_fixture::HeaderBytes({.width = -4}), "negative width"},
       {bmp_fixture::HeaderBytes({.height = -2}), "top-down (negative height)"},
-      {bmp_fixture::HeaderBytes({.width = 0}), "zero width"},
-      {bmp_fixture::HeaderBytes({.height = 0}), "zero height"},
       {bmp_fixture::HeaderBytes({.width = 40000, .height = 40000}), "w*h*3 beyond 32 bits"},
       {bmp_fixture::HeaderBytes({.width = 30000, .height = 30000}), "w*h*3 beyond int32"},
       {bmp_fixture::HeaderBytes({.width = 0x7fffffff, .height = 0x7fffffff}), "largest size"},
@@ -127,6 +125,29 @@ TEST_F(BitmapReaderTest, RefusedFilesLeaveTheSlotAsItWas) {
     EXPECT_EQ(Slot().pixels[0], 77);
     EXPECT_EQ(Slot().width, 1);
     EXPECT_EQ(Slot().height, 1);
+  }
+}
+
+// A header of zero width or height describes a picture of no pixels: the slot takes its size
+// and gives up its old pixels, and the file counts as read.
+TEST_F(BitmapReaderTest, ZeroWidthOrHeightGivesASizeWithoutPixels) {
+  const struct {
+    Header header;
+    const char* what;
+  } cases[] = {
+      {{.width = 0, .height = 5}, "zero width"},
+      {{.width = 4, .height = 0}, "zero height"},
+      {{.width = 0, .height = 0}, "both zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillSlotWithPrevious();
+    WriteFile("empty.bmp", bmp_fixture::HeaderBytes(c.header));
+    EXPECT_TRUE(ReadBitmapIntoSlot("empty.bmp", kSlot));
+    EXPECT_EQ(Slot().pixels, nullptr);
+    EXPECT_EQ(Slot().width, c.header.width);
+    EXPECT_EQ(Slot().height, c.header.height);
+    EXPECT_EQ(Slot().channels, 3);
   }
 }
 

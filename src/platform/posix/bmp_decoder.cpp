@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "platform/binary_layout.h"
+#include "platform/bmp_header.h"
 #include "platform/posix/picture_decoders.h"
 
 namespace platform::posix {
@@ -26,58 +28,11 @@ struct StbFree {
   void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-std::uint32_t Read16(const std::uint8_t* at) {
-  return at[0] | (std::uint32_t{at[1]} << 8);
-}
-std::uint32_t Read32(const std::uint8_t* at) {
-  return Read16(at) | (Read16(at + 2) << 16);
-}
-
-// What the headers say, read before stb_image sees the file.
-struct BmpHeader {
-  std::int64_t width = 0;
-  std::int64_t height = 0;  // rows, whichever order they are stored in
-  std::uint32_t bits = 0;
-  std::uint32_t compression = 0;
-  std::uint32_t pixelOffset = 0;
-  std::uint32_t infoSize = 0;  // 12 for the old core header
-};
-
-bool ReadHeader(const std::uint8_t* data, std::size_t size, BmpHeader& header) {
-  if (size < 26) return false;
-  header.pixelOffset = Read32(data + 10);
-  header.infoSize = Read32(data + 14);
-  if (header.infoSize == 12) {  // the old core header: 16-bit sizes, no compression
-    header.width = Read16(data + 18);
-    header.height = Read16(data + 20);
-    header.bits = Read16(data + 24);
-    return true;
-  }
-  if (size < 34) return false;
-  header.width = static_cast<std::int32_t>(Read32(data + 18));
-  header.height = static_cast<std::int32_t>(Read32(data + 22));
-  if (header.height < 0) header.height = -header.height;  // stored top row first
-  header.bits = Read16(data + 28);
-  header.compression = Read32(data + 30);
-  return true;
-}
-
-// Uncompressed rows must all be in the file: stb_image would read missing bytes as black.
-// Only uncompressed rows (plain or with bit masks) are decodable: stb_image refuses the
-// compressed kinds itself, but reads the field as a signed int, so a value above 2^31 passed
-// its check and an 84-byte file decoded as fifty million black pixels.
-bool PixelRowsFit(const BmpHeader& header, std::size_t size) {
-  const bool uncompressed = header.compression == 0 || header.compression == 3;
-  if (!uncompressed) return false;
-  const std::uint64_t stride = (std::uint64_t(header.width) * header.bits + 31) / 32 * 4;
-  return std::uint64_t{header.pixelOffset} + stride * std::uint64_t(header.height) <= size;
-}
-
 // Every pixel of a palette picture (1, 4 or 8 bits) must name a colour of the palette:
 // stb_image looks an index up in a table of 256 of which only the palette's entries are set,
 // so an index beyond them gave whatever its stack held, another colour on every decode. The
 // palette's length is worked out as stb_image does it, from the pixels' offset. Call it once
-// PixelRowsFit holds.
+// BmpRowsFit holds.
 bool PaletteCoversPixels(const std::uint8_t* data, const BmpHeader& header) {
   if (header.bits >= 16) return true;
   const bool core = header.infoSize == 12;
@@ -87,7 +42,7 @@ bool PaletteCoversPixels(const std::uint8_t* data, const BmpHeader& header) {
   if (entries <= 0) return false;
   if (header.bits != 1 && header.bits != 4 && header.bits != 8) return true;  // refused later
   if (entries >= (std::int64_t{1} << header.bits)) return true;
-  const std::uint64_t stride = (std::uint64_t(header.width) * header.bits + 31) / 32 * 4;
+  const std::uint64_t stride = *PixelRowBytes(header.width, 1, header.bits, 4);
   const unsigned mask = (1u << header.bits) - 1;
   for (std::int64_t y = 0; y < header.height; ++y) {
     const std::uint8_t* row = data + header.pixelOffset + std::uint64_t(y) * stride;
@@ -109,10 +64,13 @@ std::unique_ptr<stbi_uc, StbFree> LoadTopDown(const std::uint8_t* data, std::siz
                                               int& columns, int& rows) {
   if (size > static_cast<std::size_t>(INT_MAX)) return nullptr;
   BmpHeader header;
-  if (!ReadHeader(data, size, header)) return nullptr;
+  if (!ReadBmpHeader(data, size, header)) return nullptr;
   if (header.width <= 0 || header.height <= 0) return nullptr;
   if (std::uint64_t(header.width) * std::uint64_t(header.height) > maxPixels) return nullptr;
-  if (!PixelRowsFit(header, size) || !PaletteCoversPixels(data, header)) return nullptr;
+  // stb_image would read missing rows as black. It refuses compressed kinds itself, but reads
+  // the field as a signed int, so a value above 2^31 passed its check and an 84-byte file
+  // decoded as fifty million black pixels: only uncompressed rows are let through.
+  if (!BmpRowsFit(header, size) || !PaletteCoversPixels(data, header)) return nullptr;
   const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
   if (sink != nullptr && !sink->Reserve(pixels * 4)) return nullptr;
   int channels = 0;

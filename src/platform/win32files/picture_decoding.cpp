@@ -14,6 +14,7 @@
 #include <ole2.h>
 #include <olectl.h>
 
+#include "platform/bmp_header.h"
 #include "platform/platform.h"
 #include "platform/win32files/regular_file.h"
 
@@ -48,15 +49,6 @@ struct DecodeResources {
   }
 };
 
-std::uint32_t Little32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-         (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
-}
-
-std::uint32_t Little16(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8);
-}
-
 // False for an uncompressed BMP whose pixel rows stop short of what its header promises: the
 // platform's loader would fill the rest and report success. Anything else is the loader's to
 // judge.
@@ -68,29 +60,11 @@ bool BmpRowsComplete(HANDLE file) {
       GetFileSizeEx(file, &size) == 0) {
     return false;
   }
-  if (got < 26 || header[0] != 'B' || header[1] != 'M') return true;
-  const std::uint32_t pixelOffset = Little32(header + 10);
-  const bool coreHeader = Little32(header + 14) < 40;  // the old 12-byte header
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::uint32_t bits = 0;
-  std::uint32_t compression = BI_RGB;
-  if (coreHeader) {
-    width = Little16(header + 18);
-    height = Little16(header + 20);
-    bits = Little16(header + 24);
-  } else {
-    if (got < 34) return true;
-    width = static_cast<std::int32_t>(Little32(header + 18));
-    height = static_cast<std::int32_t>(Little32(header + 22));
-    bits = Little16(header + 28);
-    compression = Little32(header + 30);
-  }
-  if (compression != BI_RGB && compression != BI_BITFIELDS) return true;
-  if (width <= 0 || height == 0 || bits == 0 || bits > 32) return true;
-  const std::int64_t stride = (width * bits + 31) / 32 * 4;
-  const std::int64_t rows = height < 0 ? -height : height;
-  return std::int64_t{pixelOffset} + stride * rows <= size.QuadPart;
+  BmpHeader bmp;
+  if (!ReadBmpHeader(header, got, bmp)) return true;
+  if (bmp.width <= 0 || bmp.height == 0 || bmp.bits == 0 || bmp.bits > 32) return true;
+  if (bmp.compression != 0 && bmp.compression != 3) return true;  // compressed: the loader's
+  return BmpRowsFit(bmp, static_cast<std::uint64_t>(size.QuadPart));
 }
 
 // Only a complete file on a disk is handed to the loader, which would open devices as readily.
