@@ -1,76 +1,49 @@
 // The world's start-up cost: InitialiseWorld in a start directory without asset folders and
 // with the full catalogue of 214 asset files (128 × 128 pixels each, written here), and the
-// trig tables alone. Peak resident memory is reported after the first start-up.
+// trig tables alone. peak_MB is the peak resident memory of a process that does nothing but
+// build the same world, run beside the benchmark.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
-#include "../tests/unit/bmp_fixture.h"
-#include "display/screen_planes.h"
-#include "world/asset_bitmaps.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
+#include "world_peak/world_scratch.h"
 
 namespace {
 
-// Runs a benchmark inside a fresh temporary start directory, removed afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tundralux-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+// The peak resident memory of a process that only builds the world (bench/world_peak/).
+double WorldPeakMegabytes(bool assets) {
+  const std::string command =
+      std::string(TUNDRALUX_WORLD_PEAK_PROGRAM) + (assets ? " assets" : " none");
+  FILE* probe = popen(command.c_str(), "r");
+  if (probe == nullptr) return 0.0;
+  double megabytes = 0.0;
+  if (std::fscanf(probe, "%lf", &megabytes) != 1) megabytes = 0.0;
+  pclose(probe);
+  return megabytes;
 }
 
-void WriteAllAssets(int side) {
-  const auto bytes = bmp_fixture::BitmapBytes({.width = side, .height = side});
-  for (const AssetEntry& entry : AssetCatalogue()) bmp_fixture::WriteFile(AssetPath(entry), bytes);
-}
-
-void RunInitialiseWorld(benchmark::State& state) {
-  ResizeScreenPlanes(960, 540);
+void RunInitialiseWorld(benchmark::State& state, bool assets) {
+  ScratchDirectory scratch;
+  if (assets) WriteAllAssets(128);
   for (auto _ : state) {
     InitialiseWorld();
     state.PauseTiming();
-    if (state.iterations() == 0) state.counters["peak_MB"] = PeakResidentMegabytes();
     ReleaseWorld();
-    ResizeScreenPlanes(960, 540);
     state.ResumeTiming();
   }
-  ReleaseScreenPlanes();
+  state.counters["peak_MB"] = WorldPeakMegabytes(assets);
 }
 
 void BM_InitialiseWorldWithoutAssets(benchmark::State& state) {
-  ScratchDirectory scratch;
-  RunInitialiseWorld(state);
+  RunInitialiseWorld(state, false);
 }
 BENCHMARK(BM_InitialiseWorldWithoutAssets)->Unit(benchmark::kMillisecond);
 
 void BM_InitialiseWorldWith214Assets(benchmark::State& state) {
-  ScratchDirectory scratch;
-  WriteAllAssets(128);
-  RunInitialiseWorld(state);
+  RunInitialiseWorld(state, true);
 }
 BENCHMARK(BM_InitialiseWorldWith214Assets)->Unit(benchmark::kMillisecond);
 
