@@ -1,5 +1,6 @@
 #include "golden_image.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,15 +49,20 @@ void Write(const std::string& path, const Image& image) {
 testing::AssertionResult MatchesGolden(const std::string& name, const scripted::Frame& frame) {
   const std::string goldenPath = std::string(TUNDRALUX_GOLDEN_DIR) + "/" + name + ".ppm";
   const Image actual = FromFrame(frame);
-  if (const char* update = std::getenv("TUNDRALUX_UPDATE_GOLDEN"); update && *update == '1') {
+  // Only the case named is rewritten: a change meant for one frame cannot slip into another.
+  if (const char* update = std::getenv("TUNDRALUX_UPDATE_GOLDEN"); update && name == update) {
     Write(goldenPath, actual);
-    return testing::AssertionSuccess() << "rewrote " << goldenPath;
-  }
-  Image golden;
-  if (!Read(goldenPath, golden)) {
-    return testing::AssertionFailure() << "cannot read " << goldenPath;
+    std::printf("rewrote %s\n", goldenPath.c_str());
+    return testing::AssertionSuccess();
   }
   const std::string base = std::string(TUNDRALUX_ARTIFACT_DIR) + "/" + name;
+  Image golden;
+  if (!Read(goldenPath, golden)) {
+    // A new case's frame is looked at there before it is stored as the reference.
+    Write(base + ".actual.ppm", actual);
+    return testing::AssertionFailure()
+           << "cannot read " << goldenPath << "; actual written to " << base << ".actual.ppm";
+  }
   if (golden.width != actual.width || golden.height != actual.height) {
     Write(base + ".actual.ppm", actual);
     return testing::AssertionFailure() << "frame is " << actual.width << "x" << actual.height
