@@ -114,7 +114,7 @@ bool MakeEachInOrder(const std::vector<MadeEntry>& entries, bool lastFirst,
     for (int number = 0; names[i].empty(); ++number) {
       if (number == 500) return false;
       std::string candidate = entries[i].stem;
-      candidate += "_" + std::to_string(number) + entries[i].extension;
+      candidate.append("_").append(std::to_string(number)).append(entries[i].extension);
       entries[i].make(candidate);
       names[i] = candidate;
       std::vector<std::string> madeSoFar;
