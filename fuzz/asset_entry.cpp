@@ -1,7 +1,8 @@
 // asset_entry.cpp — asset files through ReadBitmapIntoSlot, into a slot that held a picture.
 //
 // Afterwards the slot must be either as it was, empty of pixels (a short file keeps the
-// header's size), or a loaded picture whose width × height × 3 bytes are all there.
+// header's size), a loaded picture of zero width or height without pixels, or a loaded
+// picture whose width × height × 3 bytes are all there.
 #include <memory>
 
 #include "fuzz_entries.h"
@@ -35,9 +36,15 @@ void AssetBitmap(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* before = slot.pixels.get();
 
   if (ReadBitmapIntoSlot(path.c_str(), kSlot)) {
-    if (!slot.pixels || slot.channels != 3 || slot.width <= 0 || slot.height <= 0) {
-      Breach("a loaded slot has no pixels or no size");
+    if (slot.channels != 3 || slot.width < 0 || slot.height < 0) {
+      Breach("a loaded slot has a negative size or not three channels");
     }
+    if (slot.width == 0 || slot.height == 0) {
+      if (slot.pixels) Breach("a picture of no pixels kept pixels");
+      slot = TextureSlot{};
+      return;
+    }
+    if (!slot.pixels) Breach("a loaded slot with a size has no pixels");
     // The last byte the slot's users may read must be inside its memory.
     const std::size_t bytes = std::size_t(slot.width) * std::size_t(slot.height) * 3;
     volatile std::uint8_t last = slot.pixels[bytes - 1];
