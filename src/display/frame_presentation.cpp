@@ -32,6 +32,12 @@ void ShowFrameAgain() {
   presented.showAgain = true;
 }
 
+void PresentLastFrameIfLost() {
+  if (!presented.showAgain || presented.rgba.empty()) return;
+  platform::PresentFrame(presented.rgba.data(), presented.width, presented.height, presented.zoom);
+  presented.showAgain = false;
+}
+
 void ForgetPresentedFrame() {
   presented = PresentedFrame{};
 }

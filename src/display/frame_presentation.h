@@ -10,5 +10,8 @@
 
 // The next PresentScreen hands its frame over even when it equals the last one.
 void ShowFrameAgain();
+// While the loop waits for work and composes no frame: when the window has lost what it
+// showed, hands it the last presented frame again.
+void PresentLastFrameIfLost();
 // Drops the copy of the last frame (the planes are being released); the next frame goes out.
 void ForgetPresentedFrame();

@@ -7,6 +7,8 @@
 #include "browse/list_view.h"
 #include "display/cursor.h"
 #include "display/element_ids.h"
+#include "display/frame_presentation.h"
+#include "display/window_answer.h"
 #include "display/window_procedure.h"
 #include "launcher/external_programs.h"
 #include "launcher/overlay.h"
@@ -321,6 +323,19 @@ void RunMainLoop() {
     // nothing waits for the next refresh instead of polling again at once.
     if (!RunPass() && state.quitRequested == 0) WaitForNextRefresh();
   }
+}
+
+void AnswerWhileWaiting(bool drawingChanged) {
+  if (drawingChanged) {
+    // What the view has drawn so far, under the crosshair and the overlay as a pass shows it.
+    SaveScreen();
+    DrawCrosshairIfShown();
+    DrawOverlayIfShown();
+    PresentScreen();
+  }
+  DrainMessages();
+  PresentLastFrameIfLost();
+  if (::KeyDown(kKeyEscape)) RequestQuit();
 }
 
 bool PumpMessages() {

@@ -11,6 +11,11 @@
 void RunMainLoop();
 // One pass of the loop; true when it handed a new frame to the window.
 bool RunPass();
+// One answer of the window while a view waits for work off the main thread (installed as
+// display/window_answer.h's WindowAnswer): shows what the view has drawn so far when it
+// changed, takes the window's messages, shows the last frame again where the window lost it,
+// and polls Escape. Other keys and clicks wait for the pass to go on.
+void AnswerWhileWaiting(bool drawingChanged);
 // Takes one window message and hands it to the window procedure; false when none was pending.
 bool PumpMessages();
 // Switches the logical size and zoom: 0 = 1280 × 960 at zoom 1, 1 = half the desktop at

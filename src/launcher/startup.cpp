@@ -1,13 +1,16 @@
 #include "launcher/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
+#include "display/window_answer.h"
 #include "launcher/main_loop.h"
+#include "pictures/answered_decode.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
@@ -37,6 +40,7 @@ bool OpenLauncherWindow() {
 
 bool StartUp() {
   LauncherState& state = launcherState;
+  SetWindowAnswer(AnswerWhileWaiting);
   if (!platform::GetWorkingDirectory(state.startDirectory, sizeof state.startDirectory)) {
     return false;
   }
@@ -71,10 +75,11 @@ bool StartUp() {
   return true;
 }
 
-void RunExitSteps() {
-  StopThumbnailWork();
+bool RunExitSteps() {
+  const bool workersEnded = StopThumbnailWork(kStopPatience);
   ReleaseScreenPlanes();
   ReleaseWorld();
+  return workersEnded && DecodesLeftBehind() == 0;
 }
 
 int RunLauncher() {
@@ -94,6 +99,11 @@ int RunLauncher() {
   RunPass();
   StartFillingTrigTables();
   RunMainLoop();
-  RunExitSteps();
+  if (!RunExitSteps()) {
+    // A worker is stuck in a read that does not return (a hung network share): the process
+    // ends without running the destructors that would wait for it.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }

@@ -7,7 +7,8 @@
 bool StartUp();
 // Opens the display window at W × zoom by H × zoom and hides the system cursor over it.
 bool OpenLauncherWindow();
-// Stops the thumbnail workers, then releases the screen planes and the world state.
-void RunExitSteps();
+// Stops the thumbnail workers, then releases the screen planes and the world state. False
+// when a worker did not stop within a short patience and was left running.
+bool RunExitSteps();
 // StartUp, the main loop, the exit steps; the process's exit status.
 int RunLauncher();

@@ -35,15 +35,38 @@ void CellWorkers::BeginPage(const std::vector<CellJob>& jobs) {
 std::shared_ptr<const CellSamples> CellWorkers::Wait(const CellJob& job) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (auto samples = cache_.Find(job.key)) return samples;
+    if (auto samples = TakeLocked(job)) return samples;
     if (stopping_ || workers_.empty()) return nullptr;
-    // Cancelled or dropped from the cache since the page began: asked for again, first.
-    if (!Decoding(job.key) && !Queued(job.key)) {
-      queue_.push_front(job);
-      jobQueued_.notify_one();
-    }
     jobDone_.wait(lock);
   }
+}
+
+std::shared_ptr<const CellSamples> CellWorkers::TryTake(const CellJob& job) {
+  const std::lock_guard lock(mutex_);
+  if (auto samples = TakeLocked(job)) return samples;
+  // Nothing will decode it any more: a cell without a picture, so that no wait goes on.
+  if (stopping_ || workers_.empty()) return std::make_shared<const CellSamples>();
+  return nullptr;
+}
+
+std::shared_ptr<const CellSamples> CellWorkers::TakeLocked(const CellJob& job) {
+  if (auto samples = cache_.Find(job.key)) return samples;
+  // Cancelled or dropped from the cache since the page began: asked for again, first.
+  if (!stopping_ && !workers_.empty() && !Decoding(job.key) && !Queued(job.key)) {
+    queue_.push_front(job);
+    jobQueued_.notify_one();
+  }
+  return nullptr;
+}
+
+std::uint64_t CellWorkers::Progress() {
+  const std::lock_guard lock(mutex_);
+  return progress_;
+}
+
+void CellWorkers::WaitForProgress(std::uint64_t seen, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  jobDone_.wait_for(lock, timeout, [&] { return progress_ != seen || stopping_; });
 }
 
 void CellWorkers::Prefetch(const std::vector<CellJob>& jobs) {
@@ -66,17 +89,35 @@ void CellWorkers::CancelAll() {
 }
 
 void CellWorkers::Stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    if (workers_.empty()) return;
-    stopping_ = true;
-    queue_.clear();
-    for (const auto& worker : workers_) worker->cancel = true;
-  }
+  std::unique_lock lock(mutex_);
+  if (workers_.empty()) return;
+  BeginStopLocked();
+  JoinStopped(lock);
+}
+
+bool CellWorkers::Stop(std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  if (workers_.empty()) return true;
+  BeginStopLocked();
+  if (!jobDone_.wait_for(lock, patience, [this] { return running_ == 0; })) return false;
+  JoinStopped(lock);
+  return true;
+}
+
+void CellWorkers::BeginStopLocked() {
+  stopping_ = true;
+  queue_.clear();
+  for (const auto& worker : workers_) worker->cancel = true;
   jobQueued_.notify_all();
   jobDone_.notify_all();
+}
+
+// Once stopping: waits for every thread to leave Run, joins them and makes ready for a start.
+void CellWorkers::JoinStopped(std::unique_lock<std::mutex>& lock) {
+  jobDone_.wait(lock, [this] { return running_ == 0; });
+  lock.unlock();
   for (const auto& worker : workers_) worker->thread.join();
-  const std::lock_guard lock(mutex_);
+  lock.lock();
   workers_.clear();
   stopping_ = false;
 }
@@ -104,6 +145,7 @@ void CellWorkers::StartThreads() {
   if (!workers_.empty()) return;
   const unsigned count = WorkerCount();
   for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
+  running_ = count;
   for (const auto& worker : workers_) {
     worker->thread = std::thread([this, &worker = *worker] { Run(worker); });
   }
@@ -113,7 +155,7 @@ void CellWorkers::Run(Worker& worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
+    if (stopping_) break;
     const CellJob job = std::move(queue_.front());
     queue_.pop_front();
     if (cache_.Contains(job.key) || Decoding(job.key)) {
@@ -133,8 +175,11 @@ void CellWorkers::Run(Worker& worker) {
       cache_.Insert(job.key, std::move(samples));
       decodesFinished_ += 1;
     }
+    progress_ += 1;
     jobDone_.notify_all();
   }
+  running_ -= 1;
+  jobDone_.notify_all();
 }
 
 bool CellWorkers::Decoding(const CellKey& key) const {

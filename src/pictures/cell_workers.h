@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -52,12 +53,24 @@ class CellWorkers {
   void BeginPage(const std::vector<CellJob>& jobs);
   // The samples of a job of the page, once a worker has them; null only while stopping.
   std::shared_ptr<const CellSamples> Wait(const CellJob& job);
+  // The samples of a job of the page if a worker has them already, else null; a job cancelled
+  // or dropped from the cache since the page began is asked for again, first. While stopping,
+  // samples of nothing decoded.
+  std::shared_ptr<const CellSamples> TryTake(const CellJob& job);
+  // A count that grows whenever a decode ends; WaitForProgress waits until it differs from
+  // seen, or at most timeout.
+  std::uint64_t Progress();
+  void WaitForProgress(std::uint64_t seen, std::chrono::milliseconds timeout);
   // Queues jobs for idle workers, after anything queued, unless cached or already queued.
   void Prefetch(const std::vector<CellJob>& jobs);
   // Drops every queued job and cancels every running decode.
   void CancelAll();
   // Cancels everything and ends the threads; the next page starts them again.
   void Stop();
+  // The same, waiting at most patience for the threads to end. False when one was still busy
+  // then (a read that does not return): the threads are left to end on their own, and only
+  // Stop may be called afterwards; the program then ends without waiting for them.
+  bool Stop(std::chrono::milliseconds patience);
   // Waits until no job is queued or running (tests and benchmarks).
   void WaitUntilIdle();
 
@@ -75,6 +88,9 @@ class CellWorkers {
 
   void StartThreads();
   void Run(Worker& worker);
+  std::shared_ptr<const CellSamples> TakeLocked(const CellJob& job);
+  void BeginStopLocked();
+  void JoinStopped(std::unique_lock<std::mutex>& lock);
   bool Decoding(const CellKey& key) const;
   bool Queued(const CellKey& key) const;
 
@@ -88,5 +104,7 @@ class CellWorkers {
   std::uint64_t pageDecodeBytes_;
   std::uint64_t prefetchDecodeBytes_;
   bool stopping_ = false;
+  unsigned running_ = 0;  // threads inside Run
   std::uint64_t decodesFinished_ = 0;
+  std::uint64_t progress_ = 0;
 };

@@ -31,8 +31,11 @@ int OriginAlong(float size, float step, int cursor, int screenSize, int gain) {
 }  // namespace
 
 void DrawPictureView() {
-  ClearScreen();
   const PictureInfo& picture = launcherState.currentPicture;
+  // A page drawn since the picture was opened may describe another picture than the buffer
+  // holds.
+  textureLoader.FillBufferWithDescribed(picture);
+  ClearScreen();
   const float step = textureLoader.zoomStep;
   // A step that is not positive never walks across the picture: the view stays empty.
   if (step > 0.0f && std::isfinite(step)) {

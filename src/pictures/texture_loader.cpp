@@ -6,8 +6,10 @@
 #include "pictures/texture_loader.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "pictures/answered_decode.h"
 #include "platform/binary_layout.h"
 #include "platform/platform.h"
 
@@ -64,10 +66,23 @@ bool JoinPath(const char* folder, const char* name, char (&path)[kFullPathCapaci
 // given back after a picture larger than this, so one huge picture does not stay resident.
 constexpr std::size_t kScratchKeptBytes = std::size_t{64} << 20;
 
-platform::PixelStore& DecodeScratch() {
-  static platform::PixelStore scratch;
+const std::shared_ptr<platform::PixelStore>& DecodeScratch() {
+  static std::shared_ptr<platform::PixelStore> scratch;
+  // A decode given up on may still be writing into the last one.
+  if (!scratch || scratch.use_count() > 1) scratch = std::make_shared<platform::PixelStore>();
   return scratch;
 }
+
+// A file a decode was made of, as it was when the decode began.
+struct DecodedFile {
+  std::string path;
+  platform::FileIdentity identity;
+};
+
+// The file whose pixels the picture buffer holds, and the file of the last accepted decode,
+// which the record describes; the same identity when the buffer is up to date.
+DecodedFile heldInBuffer;
+DecodedFile described;
 
 }  // namespace
 
@@ -135,10 +150,27 @@ bool TextureLoader::PathToDecode(const char* folder, const char* name,
   return JoinPath(folder, name, path);
 }
 
-void TextureLoader::RecordDecode(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
+void TextureLoader::RecordDecode(const char* path, const platform::FileIdentity& file,
+                                 std::uint32_t decodedWidth, std::uint32_t decodedHeight,
                                  PictureInfo& info) {
   AdoptSize(decodedWidth, decodedHeight, info);
   decodeCount += 1;
+  described = {path, file};
+}
+
+void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
+  if (pixels == nullptr || described.identity == heldInBuffer.identity) return;
+  // Tried once, whatever comes of it: a file that fails now is not decoded on every pass.
+  heldInBuffer = described;
+  std::uint32_t decodedWidth = 0;
+  std::uint32_t decodedHeight = 0;
+  const auto& bits = DecodeScratch();
+  if (DecodeWhileAnswering(described.path.c_str(), kMaxPicturePixels, bits, decodedWidth,
+                           decodedHeight) &&
+      decodedWidth == info.width && decodedHeight == info.height) {
+    CopyKeyed(std::size_t{decodedWidth} * decodedHeight, bits->data());
+  }
+  if (bits->capacity() > kScratchKeptBytes) bits->Release();
 }
 
 void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
@@ -153,11 +185,14 @@ void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedH
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  platform::PixelStore& bits = DecodeScratch();
+  // Taken before the file is read, so that a file changed meanwhile differs from it later.
+  platform::FileIdentity identity;
+  platform::GetFileIdentity(path, identity);
+  const auto& bits = DecodeScratch();
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
   const bool decoded =
-      platform::DecodePictureFile(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight);
+      DecodeWhileAnswering(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight);
   std::int32_t result = 0;
   if (decoded) {
     PictureInfo picture = info;
@@ -165,22 +200,30 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
     picture.height = decodedHeight;
     picture.format = kPictureFormatRgba;
     picture.bitsPerPixel = 32;
-    result = CopyPixels(picture, bits.data());
-    if (result == 1) AdoptSize(decodedWidth, decodedHeight, info);
+    result = CopyPixels(picture, bits->data());
+    if (result == 1) {
+      AdoptSize(decodedWidth, decodedHeight, info);
+      heldInBuffer = described = {path, identity};
+    }
   }
-  if (bits.capacity() > kScratchKeptBytes) bits.Release();
+  if (bits->capacity() > kScratchKeptBytes) bits->Release();
   return result;
 }
 
-// Copies the decoded pixels into the picture buffer, setting each fourth byte from the colour
-// key on the way: 0 where red, green and blue equal the key, 255 elsewhere.
 std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8_t* bits) {
   const auto bytes =
       platform::PixelRowBytes(info.width, info.height, info.bitsPerPixel, 1, kPictureBufferBytes);
   if (pixels == nullptr || !bytes) return 0;
-  const std::size_t count = static_cast<std::size_t>(*bytes / 4);
+  CopyKeyed(static_cast<std::size_t>(*bytes / 4), bits);
+  decodeCount += 1;
+  return 1;
+}
+
+// Copies decoded pixels into the picture buffer, setting each fourth byte from the colour key
+// on the way: 0 where red, green and blue equal the key, 255 elsewhere.
+void TextureLoader::CopyKeyed(std::size_t pixelCount, const std::uint8_t* bits) {
   const bool keyed = colorKeyOn == 1;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < pixelCount; ++i) {
     const std::uint8_t* from = bits + i * 4;
     std::uint8_t* to = pixels + i * 4;
     const bool transparent =
@@ -190,6 +233,4 @@ std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8
     to[2] = from[2];
     to[3] = transparent ? 0 : 255;
   }
-  decodeCount += 1;
-  return 1;
 }

@@ -4,10 +4,18 @@
 // into the picture buffer: width × height pixels of red, green, blue, alpha, bottom row first,
 // alpha 0 where the colour key matches. A refused or failed decode changes nothing but the
 // kind: the buffer, the loader's size and the record's size keep the previous picture.
+//
+// A decode runs on a thread of its own while the window stays answered (answered_decode.h).
+// Thumbnail cells are decoded elsewhere and only recorded here (RecordDecode), so the record
+// can describe a picture the buffer does not hold; the loader remembers which file each holds
+// and decodes the described one into the buffer before anything reads it
+// (FillBufferWithDescribed).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "platform/platform.h"
 #include "state/launcher_state.h"
 
 // Bytes of the picture buffer every picture is decoded into.
@@ -43,8 +51,14 @@ class TextureLoader {
   // the path LoadPicture would read for name in folder; false where it would refuse the name
   // without reading anything.
   bool PathToDecode(const char* folder, const char* name, char (&path)[kFullPathCapacity]) const;
-  // Records such a decode as LoadPicture records its own: the size, the format and the count.
-  void RecordDecode(std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
+  // Records such a decode of the file at path, of that identity, as LoadPicture records its
+  // own: the size, the format and the count.
+  void RecordDecode(const char* path, const platform::FileIdentity& file,
+                    std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
+  // Before the picture buffer is read: when the last accepted decode was recorded without
+  // filling the buffer, decodes that file into it in full (counting nothing, changing no
+  // record). A file that changed or fails since keeps the buffer as it is.
+  void FillBufferWithDescribed(const PictureInfo& info);
 
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here
@@ -59,6 +73,7 @@ class TextureLoader {
 
  private:
   void AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
+  void CopyKeyed(std::size_t pixelCount, const std::uint8_t* bits);
 };
 
 extern TextureLoader textureLoader;

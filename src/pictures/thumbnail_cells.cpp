@@ -36,42 +36,42 @@ struct PrefetchContext {
 };
 PrefetchContext prefetchContext;
 
-// True when the browsed folder can be made current: a folder that cannot decodes nothing,
-// rather than a file of the same name elsewhere.
-bool BrowsedFolderEnterable() {
+// The folder the entries are read from: the browsed folder, or the start directory when the
+// browsed folder cannot be made current, which is then what the listing showed.
+const char* FolderOfEntries() {
   const bool entered = platform::SetWorkingDirectory(state.currentFolder);
   platform::SetWorkingDirectory(state.startDirectory);
-  return entered;
+  return entered ? state.currentFolder : state.startDirectory;
 }
 
-// The job that decodes entry k's cell from the browsed folder; none where a decode would be
-// refused without reading the file (not a picture name, a path that does not fit, nothing
-// there, or not a plain file).
-std::optional<CellJob> CellJobFor(int k, bool folderEnterable) {
+// The job that decodes entry k's cell from folder; none where a decode would be refused
+// without reading the file (not a picture name, a path that does not fit, nothing there, or
+// not a plain file).
+std::optional<CellJob> CellJobFor(int k, const char* folder) {
   bool decoded = false;
   TextureLoader::KindOf(EntryName(k), decoded);
-  if (!decoded || !folderEnterable) return std::nullopt;
+  if (!decoded) return std::nullopt;
   char path[kFullPathCapacity];
-  if (!textureLoader.PathToDecode(state.currentFolder, EntryName(k), path)) return std::nullopt;
+  if (!textureLoader.PathToDecode(folder, EntryName(k), path)) return std::nullopt;
   platform::FileIdentity identity;
   if (!platform::GetFileIdentity(path, identity) || !identity.regular) return std::nullopt;
   return CellJob{{identity, state.thumbnailCellWidth}, path};
 }
 
-void AddJobs(int first, int last, bool folderEnterable, std::vector<CellJob>& jobs) {
+void AddJobs(int first, int last, const char* folder, std::vector<CellJob>& jobs) {
   for (int k = first; k <= last; ++k) {
-    if (std::optional<CellJob> job = CellJobFor(k, folderEnterable)) jobs.push_back(*job);
+    if (std::optional<CellJob> job = CellJobFor(k, folder)) jobs.push_back(*job);
   }
 }
 
 }  // namespace
 
 std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last) {
-  const bool folderEnterable = BrowsedFolderEnterable();
+  const char* folder = FolderOfEntries();
   std::vector<std::optional<CellJob>> cellJobs;
   std::vector<CellJob> pageJobs;
   for (int k = first; k <= last; ++k) {
-    cellJobs.push_back(CellJobFor(k, folderEnterable));
+    cellJobs.push_back(CellJobFor(k, folder));
     if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
   }
   Workers().BeginPage(pageJobs);
@@ -82,15 +82,27 @@ std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job) {
   return Workers().Wait(job);
 }
 
+std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job) {
+  return Workers().TryTake(job);
+}
+
+std::uint64_t CellProgress() {
+  return Workers().Progress();
+}
+
+void WaitForCellProgress(std::uint64_t seen, std::chrono::milliseconds timeout) {
+  Workers().WaitForProgress(seen, timeout);
+}
+
 void PrefetchAroundPage(int pageSize) {
   if (pageSize <= 0 || entryTable.count <= 0) return;
-  const bool folderEnterable = BrowsedFolderEnterable();
+  const char* folder = FolderOfEntries();
   const int count = entryTable.count;
   const int next = std::min(state.firstThumbnail + pageSize, count);
   const int previous = std::max(state.firstThumbnail - pageSize, 1);
   std::vector<CellJob> jobs;
-  AddJobs(next, std::min(next + pageSize - 1, count), folderEnterable, jobs);
-  AddJobs(previous, std::min(previous + pageSize - 1, count), folderEnterable, jobs);
+  AddJobs(next, std::min(next + pageSize - 1, count), folder, jobs);
+  AddJobs(previous, std::min(previous + pageSize - 1, count), folder, jobs);
   Workers().Prefetch(jobs);
   prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
 }
@@ -108,6 +120,11 @@ void KeepPrefetchCurrent() {
 void StopThumbnailWork() {
   Workers().Stop();
   prefetchContext.active = false;
+}
+
+bool StopThumbnailWork(std::chrono::milliseconds patience) {
+  prefetchContext.active = false;
+  return Workers().Stop(patience);
 }
 
 CellWorkers& ThumbnailWorkers() {

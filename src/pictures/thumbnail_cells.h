@@ -3,11 +3,13 @@
 // The grid asks for a page's cells before it draws them, so that the workers decode while the
 // main thread draws each cell as soon as it is ready; once the page is drawn, idle workers
 // decode the next page and then the previous one. A job names its file by the browsed
-// folder's path joined with the entry's name (the file a decode from within the folder reads)
-// and is keyed by the file's identity and the cell size, so a page seen before comes from
+// folder's path joined with the entry's name (the file a decode from within the folder reads;
+// the start directory's, as for the listing, when the browsed folder cannot be entered) and is
+// keyed by the file's identity and the cell size, so a page seen before comes from
 // the cache unless a file changed.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,11 +19,16 @@
 
 // One job for each entry from first to last of the browsed folder, handed to the workers;
 // none for an entry whose decode would be refused without reading its file (not a picture
-// name, a folder that cannot be entered, a path that does not fit, nothing there or not a
-// plain file).
+// name, a path that does not fit, nothing there or not a plain file).
 std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last);
 // The samples of one of the page's jobs, once ready; null only while stopping.
 std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job);
+// The samples of one of the page's jobs if they are ready, else null.
+std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job);
+// A count that grows whenever a cell's decode ends, and a wait of at most timeout until it
+// differs from seen.
+std::uint64_t CellProgress();
+void WaitForCellProgress(std::uint64_t seen, std::chrono::milliseconds timeout);
 // Queues the next page of pageSize entries, then the previous one, as the paging keys would
 // move to them.
 void PrefetchAroundPage(int pageSize);
@@ -30,5 +37,8 @@ void PrefetchAroundPage(int pageSize);
 void KeepPrefetchCurrent();
 // Cancels all decoding and ends the workers (at exit; a later page starts them again).
 void StopThumbnailWork();
+// The same, waiting at most patience for them; false when a worker was still busy (a read
+// that does not return), which is then left to end with the process.
+bool StopThumbnailWork(std::chrono::milliseconds patience);
 // The workers and their cache, for tests and benchmarks.
 CellWorkers& ThumbnailWorkers();

@@ -1,6 +1,7 @@
 #include "pictures/thumbnail_grid.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
+#include "display/window_answer.h"
 #include "pictures/cell_samples.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
@@ -43,52 +45,137 @@ PageShape CurrentPageShape() {
 }
 
 // Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
-// folder, which is current only for the call. A folder that cannot be made current decodes
-// nothing, rather than a file of the same name in the start directory.
+// folder, which is current only for the call. When the browsed folder cannot be made current
+// the start directory stays current, as for the listing, whose names are then its own.
 void ClassifyAndDecode(const char* name) {
   platform::SetWorkingDirectory(state.currentFolder);
   textureLoader.ClassifyPicture(name, state.currentPicture);
   platform::SetWorkingDirectory(state.startDirectory);
   state.pictureLoaded = 0;
   if (textureLoader.decodable != 1) return;
-  if (platform::SetWorkingDirectory(state.currentFolder) &&
-      textureLoader.LoadPicture(name, state.currentPicture) == 1) {
-    state.pictureLoaded = 1;
-  }
+  platform::SetWorkingDirectory(state.currentFolder);
+  if (textureLoader.LoadPicture(name, state.currentPicture) == 1) state.pictureLoaded = 1;
   platform::SetWorkingDirectory(state.startDirectory);
   textureLoader.panGain = 3;
   textureLoader.overlayShown = 1;
 }
 
+// The page's cells: each entry's job (none where nothing is decoded) and, once a worker has
+// them, its samples.
+struct PageCells {
+  int first = 0;
+  int last = 0;
+  std::vector<std::optional<CellJob>> jobs;
+  std::vector<std::shared_ptr<const CellSamples>> samples;
+  std::size_t missing = 0;  // jobs whose samples are not here yet
+
+  const CellJob* JobOf(int entry) const {
+    const auto& job = jobs[static_cast<std::size_t>(entry - first)];
+    return job ? &*job : nullptr;
+  }
+  const CellSamples* SamplesOf(int entry) const {
+    return samples[static_cast<std::size_t>(entry - first)].get();
+  }
+
+  // Takes what the workers have finished; true when something new arrived.
+  bool TakeReady() {
+    bool arrived = false;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (!jobs[i] || samples[i]) continue;
+      samples[i] = TakeCellIfReady(*jobs[i]);
+      if (samples[i]) {
+        missing -= 1;
+        arrived = true;
+      }
+    }
+    return arrived;
+  }
+};
+
+PageCells BeginPage(int first, int last) {
+  PageCells cells{first, last, BeginPageOfCells(first, last), {}, 0};
+  cells.samples.resize(cells.jobs.size());
+  for (const auto& job : cells.jobs) cells.missing += job ? 1 : 0;
+  return cells;
+}
+
 // The shared steps for a grid cell, with the decode made by a worker: the same flags, sizes
-// and count as a decode of the whole file, and the samples to draw when it was accepted.
-std::shared_ptr<const CellSamples> ClassifyAndSample(const char* name,
-                                                     const std::optional<CellJob>& job) {
+// and count as a decode of the whole file.
+void RecordCell(const char* name, const CellJob* job, const CellSamples* samples) {
   textureLoader.ClassifyPicture(name, state.currentPicture);
   state.pictureLoaded = 0;
-  if (textureLoader.decodable != 1) return nullptr;
-  std::shared_ptr<const CellSamples> samples;
-  if (job) samples = WaitForCell(*job);
-  if (samples && samples->decoded) {
-    textureLoader.RecordDecode(samples->width, samples->height, state.currentPicture);
+  if (textureLoader.decodable != 1) return;
+  if (job != nullptr && samples != nullptr && samples->decoded) {
+    textureLoader.RecordDecode(job->path.c_str(), job->key.file, samples->width, samples->height,
+                               state.currentPicture);
     state.pictureLoaded = 1;
   }
   textureLoader.panGain = 3;
   textureLoader.overlayShown = 1;
-  return samples;
 }
 
-void DrawCell(int entry, int x, int y, const std::optional<CellJob>& job) {
+void DrawCell(int entry, int x, int y, const CellSamples* samples) {
   const int cellWidth = state.thumbnailCellWidth;
   const int cellHeight = state.thumbnailCellHeight;
-  const char* name = EntryName(entry);
-  const std::shared_ptr<const CellSamples> samples = ClassifyAndSample(name, job);
-  if (state.pictureLoaded == 1) DrawCellSamples(*samples, x, y, kThumbnailIdBase + entry);
+  if (samples != nullptr && samples->decoded) {
+    DrawCellSamples(*samples, x, y, kThumbnailIdBase + entry);
+  }
   // The frame covers the picture's first sample column and row.
   DrawRectOutline(x, y, x + cellWidth + 1, y + cellHeight + 1, 255, 255, 255);
   DrawRectOutline(x + 1, y + 1, x + cellWidth, y + cellHeight, 255, 255, 255);
-  FormatText("%.*s", std::max(nameCutLength + 1, 0), name);
+  FormatText("%.*s", std::max(nameCutLength + 1, 0), EntryName(entry));
   DrawText(x + 6, y + cellHeight - 4, 255, 255, 255);
+}
+
+// Draws the page in page order, each cell with the samples it has so far; with record, also
+// records each cell as its decode would, in the same order.
+void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
+  ClearScreen();
+  int column = 0;
+  int row = 0;
+  for (int entry = cells.first; entry <= cells.last; ++entry) {
+    const int x = state.thumbnailCellWidth * column + 10;
+    const int y =
+        screenPlanes.height - state.thumbnailCellHeight * row - state.thumbnailCellHeight - 31;
+    if (column < page.columns - 1) {
+      column += 1;
+    } else {
+      column = 0;
+      if (row < page.rows - 1) row += 1;
+    }
+    if (record) RecordCell(EntryName(entry), cells.JobOf(entry), cells.SamplesOf(entry));
+    DrawCell(entry, x, y, cells.SamplesOf(entry));
+  }
+}
+
+// Shown at most this often while a page fills in: once a refresh of a 60 Hz display.
+constexpr std::chrono::microseconds kFillInInterval{16'667};
+
+// Waits for the page's cells while the window stays answered: the page is shown at once with
+// its frames and labels, and again as pictures arrive, at most once every kFillInInterval.
+// False when the program was asked to end meanwhile.
+bool WaitForPage(const PageShape& page, PageCells& cells) {
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t seen = CellProgress();
+  cells.TakeReady();
+  if (cells.missing == 0) return true;
+  DrawPage(page, cells, false);
+  if (!AnswerWindow(true)) return false;
+  Clock::time_point shown = Clock::now();
+  bool unshown = false;
+  for (;;) {
+    WaitForCellProgress(seen, kAnswerInterval);
+    seen = CellProgress();
+    if (cells.TakeReady()) unshown = true;
+    if (cells.missing == 0) return true;
+    const bool show = unshown && Clock::now() - shown >= kFillInInterval;
+    if (show) {
+      DrawPage(page, cells, false);
+      shown = Clock::now();
+      unshown = false;
+    }
+    if (!AnswerWindow(show)) return false;
+  }
 }
 
 }  // namespace
@@ -104,22 +191,11 @@ void DrawThumbnailGrid() {
   RelistFolder();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
-  // Every cell's job is handed out first, so that the workers decode while cells are drawn.
-  const std::vector<std::optional<CellJob>> cellJobs = BeginPageOfCells(state.firstThumbnail, last);
-  int column = 0;
-  int row = 0;
-  for (int entry = state.firstThumbnail; entry <= last; ++entry) {
-    const int x = state.thumbnailCellWidth * column + 10;
-    const int y =
-        screenPlanes.height - state.thumbnailCellHeight * row - state.thumbnailCellHeight - 31;
-    if (column < page.columns - 1) {
-      column += 1;
-    } else {
-      column = 0;
-      if (row < page.rows - 1) row += 1;
-    }
-    DrawCell(entry, x, y, cellJobs[static_cast<std::size_t>(entry - state.firstThumbnail)]);
-  }
+  // Every cell's job is handed out first, so that the workers decode while the page waits.
+  PageCells cells = BeginPage(state.firstThumbnail, last);
+  // Asked to end: the page is left unfinished, the program ends after this pass.
+  if (!WaitForPage(page, cells)) return;
+  DrawPage(page, cells, true);
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
   PrefetchAroundPage(page.Size());
@@ -142,6 +218,8 @@ void PreviousThumbnailPage() {
 void OpenPicture(int k) {
   state.listShown = 0;
   ClassifyAndDecode(EntryName(k));
+  // Asked to end while the picture was read: nothing is left to hold back.
+  if (state.quitRequested == 1) return;
   platform::Pause(pause_ms::kPictureOpen);
   if (state.pictureLoaded == 1) {
     state.pictureShown = 1;

@@ -1,0 +1,18 @@
+#include "display/window_answer.h"
+
+#include "state/launcher_state.h"
+
+namespace {
+
+WindowAnswer installedAnswer = nullptr;
+
+}  // namespace
+
+void SetWindowAnswer(WindowAnswer answer) {
+  installedAnswer = answer;
+}
+
+bool AnswerWindow(bool drawingChanged) {
+  if (installedAnswer != nullptr) installedAnswer(drawingChanged);
+  return launcherState.quitRequested == 0;
+}
