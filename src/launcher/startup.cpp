@@ -57,6 +57,7 @@ bool StartUp() {
   if (!pictureBuffer)
     pictureBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
   textureLoader.pixels = pictureBuffer.get();
+  textureLoader.ForgetDecodedFiles();
   textureLoader.overlayShown = 1;
   state.firstThumbnail = 1;
   state.selectedEntry = 1;

@@ -158,6 +158,10 @@ void TextureLoader::RecordDecode(const char* path, const platform::FileIdentity&
   described = {path, file};
 }
 
+void TextureLoader::ForgetDecodedFiles() {
+  heldInBuffer = described = {};
+}
+
 void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
   if (pixels == nullptr || described.identity == heldInBuffer.identity) return;
   // Tried once, whatever comes of it: a file that fails now is not decoded on every pass.

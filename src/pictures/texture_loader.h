@@ -59,6 +59,8 @@ class TextureLoader {
   // filling the buffer, decodes that file into it in full (counting nothing, changing no
   // record). A file that changed or fails since keeps the buffer as it is.
   void FillBufferWithDescribed(const PictureInfo& info);
+  // Nothing decoded yet: the buffer and the record name no file (start-up).
+  void ForgetDecodedFiles();
 
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here

@@ -6,9 +6,14 @@
 //
 // The cells are decoded by worker threads (thumbnail_cells.h), reading only the rows a cell
 // shows, and kept in a cache keyed by each file's identity, so a page seen before is drawn
-// from memory. The main thread walks the page in order exactly as a decode of each whole
-// file would: the same flags, sizes, count, pixels and ids. Once a page is drawn, idle
-// workers decode the next page and then the previous one.
+// from memory. While cells are still decoding, the page is shown at once with its frames and
+// labels and again as pictures arrive (at most once a refresh), and the window stays answered
+// (display/window_answer.h); Escape or the close box ends the wait. Once every cell is there,
+// the main thread walks the page in order and records each cell as a decode of the whole file
+// would: the same flags, sizes, count, ids and drawn pixels. The picture buffer is not
+// written: it keeps the last picture opened, and the viewer has the page's last decoded
+// picture decoded into it before it reads it (TextureLoader::FillBufferWithDescribed). Once a
+// page is drawn, idle workers decode the next page and then the previous one.
 #pragma once
 
 // Draws the page when thumbnailsPending asks for it.
@@ -16,5 +21,6 @@ void DrawThumbnailGrid();
 // Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();
 void PreviousThumbnailPage();
-// Decodes entry k and shows it in the picture viewer when it was accepted.
+// Decodes entry k (on a worker, the window answered meanwhile) and shows it in the picture
+// viewer when it was accepted.
 void OpenPicture(int k);

@@ -146,6 +146,11 @@ struct FileIdentity {
 // False when the path names nothing that can be looked at.
 bool GetFileIdentity(const char* path, FileIdentity& identity);
 
+// Called by the files backend on any thread before it opens a file to read it. The test
+// backend can hold a reader there, as a hung disk or network share would; the desktop
+// backends return at once.
+void BeforeFileRead(const char* path);
+
 // ---- Picture decoding ----
 
 // Memory that decoded pixels are written into. It is grown when a picture needs more and is

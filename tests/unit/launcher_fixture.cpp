@@ -10,6 +10,7 @@
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
+#include "display/window_answer.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
 #include "state/launcher_state.h"
@@ -63,6 +64,8 @@ void LauncherTest::SetUp() {
   textureLoader.width = textureLoader.height = 0;
   textureLoader.decodeCount = 0;
   textureLoader.SetColorKey(1, 0, 0, 0);
+  textureLoader.ForgetDecodedFiles();
+  SetWindowAnswer(nullptr);
   ResetWorldKeepingTrigTables();
   previousDirectory_ = std::filesystem::current_path();
   folder_ = MakeFreshFolder();

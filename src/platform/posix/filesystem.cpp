@@ -107,6 +107,7 @@ void OpenFile::reset(int descriptor) {
 
 FileReadResult OpenRegularFile(const char* path, std::size_t maxBytes, OpenFile& file,
                                std::size_t& size) {
+  BeforeFileRead(path);
   struct stat before {};
   if (stat(path, &before) != 0) return FileReadResult::missing;
   if (!S_ISREG(before.st_mode)) return FileReadResult::notRegular;

@@ -3,8 +3,10 @@
 #include "platform/window_failures.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <set>
 
 namespace scripted {
@@ -26,14 +28,48 @@ struct ScriptedWorld {
   DisplayWindowRecord window;
   Frame lastFrame;
   int frameCount = 0;
+  std::function<void()> onMessagePoll;
 };
 
 ScriptedWorld world;
+
+// Reads are made on the workers' threads: the gate has a lock of its own.
+struct ReadGate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  std::string nameEnd;  // empty: nothing is held
+  int waiting = 0;
+};
+
+ReadGate gate;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 }  // namespace
 
 void Reset() {
   world = ScriptedWorld{};
+  ReleaseFileReads();
+}
+void HoldFileReads(const std::string& nameEnd) {
+  const std::lock_guard lock(gate.mutex);
+  gate.nameEnd = nameEnd;
+}
+void ReleaseFileReads() {
+  {
+    const std::lock_guard lock(gate.mutex);
+    gate.nameEnd.clear();
+  }
+  gate.opened.notify_all();
+}
+int HeldReaders() {
+  const std::lock_guard lock(gate.mutex);
+  return gate.waiting;
+}
+void OnMessagePoll(std::function<void()> action) {
+  world.onMessagePoll = std::move(action);
 }
 void SetDesktopSize(int width, int height) {
   world.desktop = {width, height};
@@ -163,10 +199,23 @@ void ShowSystemCursor(bool show) {
 }
 
 bool TakeWindowMessage(WindowMessage& message) {
+  // A copy: the action may replace itself.
+  if (const auto action = world.onMessagePoll) action();
   if (world.messages.empty()) return false;
   message = world.messages.front();
   world.messages.pop_front();
   return true;
+}
+
+void BeforeFileRead(const char* path) {
+  std::unique_lock lock(scripted::gate.mutex);
+  const auto held = [&] {
+    return !scripted::gate.nameEnd.empty() && scripted::EndsWith(path, scripted::gate.nameEnd);
+  };
+  if (!held()) return;
+  scripted::gate.waiting += 1;
+  scripted::gate.opened.wait(lock, [&] { return !held(); });
+  scripted::gate.waiting -= 1;
 }
 
 bool StartProgram(const char* file, const char* parameters, ParameterSplit split) {

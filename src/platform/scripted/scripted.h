@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 
 namespace scripted {
 
-// Back to a 1920 × 1080 desktop, nothing held, the cursor at (0, 0), no window, no records.
+// Back to a 1920 × 1080 desktop, nothing held, the cursor at (0, 0), no window, no records;
+// held file reads are let go.
 void Reset();
 
 void SetDesktopSize(int width, int height);
@@ -23,6 +25,17 @@ void HoldKeys(std::initializer_list<int> keys);
 void ReleaseAllKeys();
 // The pointer's desktop position.
 void SetCursor(int x, int y);
+
+// From now on, a read of a file whose path ends in nameEnd waits (on whatever thread reads
+// it) until ReleaseFileReads, as a read from a hung disk would.
+void HoldFileReads(const std::string& nameEnd);
+void ReleaseFileReads();
+// How many readers wait at a held read at the moment.
+int HeldReaders();
+
+// Runs action whenever the program asks for a window message: on every pass, and every few
+// milliseconds while it waits for work off its thread, so that a test can act during a wait.
+void OnMessagePoll(std::function<void()> action);
 
 // Queues a window message for TakeWindowMessage.
 void QueueWindowMessage(const platform::WindowMessage& message);

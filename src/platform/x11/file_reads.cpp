@@ -1,0 +1,8 @@
+// file_reads.cpp — the desktop program reads its files as they come: nothing holds a read.
+#include "platform/platform.h"
+
+namespace platform {
+
+void BeforeFileRead(const char*) {}
+
+}  // namespace platform

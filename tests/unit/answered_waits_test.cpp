@@ -1,0 +1,265 @@
+// Waiting for pictures without freezing: a page fills in while a file is held, the window is
+// answered during every wait, Escape ends a wait; and what the picture buffer holds when the
+// viewer reads it.
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browse/entry_table.h"
+#include "browse/folder_navigation.h"
+#include "browse/list_view.h"
+#include "display/screen_planes.h"
+#include "display/window_answer.h"
+#include "launcher/main_loop.h"
+#include "launcher_fixture.h"
+#include "picture_files.h"
+#include "pictures/answered_decode.h"
+#include "pictures/picture_view.h"
+#include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
+#include "pictures/thumbnail_grid.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr Rgb kRed{200, 0, 0};
+constexpr Rgb kGreen{0, 200, 0};
+constexpr Rgb kBlue{0, 0, 200};
+
+TestPicture Plain(int width, int height, Rgb colour) {
+  return MakePicture(width, height, [colour](int, int) { return colour; });
+}
+
+// What a page leaves behind, to compare one run with another.
+struct PageOutcome {
+  std::vector<std::uint8_t> drawPlane;
+  std::vector<ElementId> pickPlane;
+  PictureInfo picture;
+  int decodeCount, pictureLoaded, panGain, overlayShown, selectedEntry, nameCut, loaderWidth;
+
+  static PageOutcome Now() {
+    const std::size_t pixels = std::size_t(screenPlanes.width) * screenPlanes.height;
+    PageOutcome outcome{{screenPlanes.drawPlane.get(), screenPlanes.drawPlane.get() + pixels * 4},
+                        {screenPlanes.pickPlane.get(), screenPlanes.pickPlane.get() + pixels},
+                        launcherState.currentPicture,
+                        textureLoader.decodeCount,
+                        launcherState.pictureLoaded,
+                        textureLoader.panGain,
+                        textureLoader.overlayShown,
+                        launcherState.selectedEntry,
+                        nameCutLength,
+                        textureLoader.width};
+    return outcome;
+  }
+  bool operator==(const PageOutcome& other) const {
+    return drawPlane == other.drawPlane && pickPlane == other.pickPlane &&
+           picture.kind == other.picture.kind && picture.width == other.picture.width &&
+           picture.height == other.picture.height && picture.format == other.picture.format &&
+           decodeCount == other.decodeCount && pictureLoaded == other.pictureLoaded &&
+           panGain == other.panGain && overlayShown == other.overlayShown &&
+           selectedEntry == other.selectedEntry && nameCut == other.nameCut &&
+           loaderWidth == other.loaderWidth;
+  }
+};
+
+bool FrameShows(const scripted::Frame& frame, Rgb colour) {
+  for (std::size_t i = 0; i + 3 < frame.rgba.size(); i += 4) {
+    if (frame.rgba[i] == colour.r && frame.rgba[i + 1] == colour.g &&
+        frame.rgba[i + 2] == colour.b) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class AnsweredWaitTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    GivePictureBuffer();
+    ResizeScreenPlanes(960, 540);
+    screenPlanes.zoom = 1;
+    launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = 140;
+    platform::OpenDisplayWindow("GAME", 960, 540, 16, false);
+    SetWindowAnswer(AnswerWhileWaiting);
+  }
+
+  void TearDown() override {
+    scripted::OnMessagePoll(nullptr);
+    scripted::ReleaseFileReads();
+    StopThumbnailWork();
+    ThumbnailWorkers().ClearCache();
+    // A decode given up on ends once its read is let go.
+    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    LauncherTest::TearDown();
+  }
+
+  // Browses folder_/name, a new folder holding these pictures as 24-bit BMPs.
+  void BrowsePictures(const std::string& name,
+                      std::initializer_list<std::pair<std::string, TestPicture>> pictures) {
+    std::filesystem::create_directory(folder_ / name);
+    for (const auto& [file, picture] : pictures)
+      WriteBmp(folder_ / name / file, picture, 24, false);
+    BrowseFolder(folder_ / name);
+    ListLikeTheLauncher();
+  }
+
+  static void RedrawGrid() {
+    launcherState.listShown = launcherState.pictureShown = 0;
+    launcherState.firstThumbnail = 1;
+    launcherState.thumbnailsPending = 1;
+    DrawThumbnailGrid();
+  }
+};
+
+TEST_F(AnsweredWaitTest, APageFillsInAroundAHeldFileAndEndsAsIfNothingWaited) {
+  BrowsePictures("photos", {{"a.bmp", Plain(40, 30, kRed)},
+                            {"b.bmp", Plain(30, 40, kGreen)},
+                            {"c.bmp", Plain(50, 20, kBlue)}});
+  RedrawGrid();
+  const PageOutcome unheld = PageOutcome::Now();
+  ASSERT_EQ(launcherState.pictureLoaded, 1);
+
+  ThumbnailWorkers().WaitUntilIdle();  // the prefetch after the page
+  ThumbnailWorkers().ClearCache();
+  textureLoader.decodeCount = 0;
+  textureLoader.panGain = textureLoader.overlayShown = 0;
+  launcherState.currentPicture = {};
+  scripted::HoldFileReads("c.bmp");
+  int answers = 0;
+  bool othersShownWhileHeld = false;
+  scripted::OnMessagePoll([&] {
+    ++answers;
+    const scripted::Frame& frame = scripted::LastFrame();
+    if (scripted::HeldReaders() == 1 && FrameShows(frame, kRed) && FrameShows(frame, kGreen)) {
+      othersShownWhileHeld = !FrameShows(frame, kBlue);
+      scripted::ReleaseFileReads();
+    }
+  });
+  RedrawGrid();
+  EXPECT_TRUE(othersShownWhileHeld);
+  EXPECT_GE(answers, 1);
+  EXPECT_EQ(launcherState.quitRequested, 0);
+  EXPECT_TRUE(PageOutcome::Now() == unheld);
+}
+
+TEST_F(AnsweredWaitTest, EscapeEndsAPageWaitingForAHeldFile) {
+  BrowsePictures("photos", {{"a.bmp", Plain(40, 30, kRed)}, {"held.bmp", Plain(8, 8, kBlue)}});
+  scripted::HoldFileReads("held.bmp");
+  scripted::OnMessagePoll([] {
+    if (scripted::HeldReaders() == 1) scripted::HoldKeys({platform::kKeyEscape});
+  });
+  RedrawGrid();
+  EXPECT_EQ(launcherState.quitRequested, 1);
+  // The worker still in its read is not waited for.
+  EXPECT_FALSE(StopThumbnailWork(kStopPatience));
+  scripted::ReleaseFileReads();
+  StopThumbnailWork();
+}
+
+TEST_F(AnsweredWaitTest, TheViewersDecodeAnswersTheWindowAndEndsOnEscapeOrClose) {
+  BrowsePictures("photos", {{"held.bmp", Plain(8, 8, kBlue)}});
+  const int held = EntryNumber("held.bmp");
+  struct Case {
+    const char* what;
+    platform::WindowMessage ending;  // closeRequested, or nothing and Escape instead
+  } cases[] = {{"Escape", {}}, {"close box", {true, -1, false}}};
+  for (const Case& c : cases) {
+    launcherState.quitRequested = 0;
+    scripted::ClearPauses();
+    scripted::ReleaseAllKeys();
+    scripted::HoldFileReads("held.bmp");
+    PresentScreen();
+    const int framesBefore = scripted::FrameCount();
+    int polls = 0;
+    scripted::OnMessagePoll([&] {
+      if (scripted::HeldReaders() != 1) return;
+      ++polls;
+      // The window lost its contents: the last frame goes out again.
+      if (polls == 1) scripted::QueueWindowMessage({false, -1, true});
+      if (polls == 3) {
+        if (c.ending.closeRequested) {
+          scripted::QueueWindowMessage(c.ending);
+        } else {
+          scripted::HoldKeys({platform::kKeyEscape});
+        }
+      }
+    });
+    OpenPicture(held);
+    scripted::OnMessagePoll(nullptr);
+    EXPECT_EQ(launcherState.quitRequested, 1) << c.what;
+    EXPECT_EQ(launcherState.pictureShown, 0) << c.what;
+    EXPECT_EQ(scripted::FrameCount(), framesBefore + 1) << c.what;
+    // Nothing is held back once the program is ending.
+    EXPECT_TRUE(scripted::Pauses().empty()) << c.what;
+    EXPECT_EQ(DecodesLeftBehind(), 1) << c.what;
+    scripted::ReleaseFileReads();
+    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(DecodesLeftBehind(), 0) << c.what;
+  }
+}
+
+// The viewer shows the picture the record describes, from the file of the last accepted
+// decode, whichever way it was decoded: a page drawn after a picture was opened leaves the
+// record on the page's last decoded picture, and a picture that fails changes nothing.
+TEST_F(AnsweredWaitTest, TheViewerDrawsThePictureTheRecordDescribes) {
+  BrowsePictures("opened", {{"red.bmp", Plain(6, 4, kRed)}});
+  OpenPicture(EntryNumber("red.bmp"));
+  ASSERT_EQ(launcherState.pictureShown, 1);
+  EXPECT_EQ(textureLoader.decodeCount, 1);
+
+  BrowsePictures("page", {{"blue.bmp", Plain(10, 3, kBlue)}});
+  RedrawGrid();
+  BrowsePictures("broken", {});
+  WriteBytes(folder_ / "broken" / "broken.bmp", {'B', 'M', 0, 0});
+  ListLikeTheLauncher();
+  RedrawGrid();
+  EXPECT_EQ(launcherState.currentPicture.width, 10u);
+  EXPECT_EQ(launcherState.currentPicture.height, 3u);
+  EXPECT_EQ(textureLoader.decodeCount, 2);
+
+  // Step 1, gain 0, cursor at (100, 100): the picture covers x 90..109 and y 97..102.
+  textureLoader.zoomStep = 1.0f;
+  textureLoader.panGain = 0;
+  PointAt(100, 100);
+  launcherState.pictureShown = 1;
+  DrawPictureView();
+  EXPECT_EQ(PixelAt(90, 97), 0x0000C8u);
+  EXPECT_EQ(PixelAt(109, 102), 0x0000C8u);
+  EXPECT_EQ(PixelAt(89, 100), 0u);
+  EXPECT_EQ(PixelAt(100, 103), 0u);
+  // The decode that filled the buffer is no decode of the launcher's: nothing is counted.
+  EXPECT_EQ(textureLoader.decodeCount, 2);
+  EXPECT_EQ(launcherState.currentPicture.width, 10u);
+}
+
+// A browsed folder that cannot be entered is listed from the start directory; its pictures
+// are shown, carry ids and open, as the listing names them.
+TEST_F(AnsweredWaitTest, AFolderThatCannotBeEnteredShowsTheStartDirectorysPictures) {
+  WriteBmp(folder_ / "here.bmp", Plain(12, 6, kGreen), 24, false);
+  BrowseFolder(folder_);
+  std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s",
+                (folder_ / "gone").string().c_str());
+  RelistFolder();
+  const int here = EntryNumber("here.bmp");
+  ASSERT_GT(here, 0);
+  RedrawGrid();
+  EXPECT_EQ(textureLoader.decodeCount, 1);
+  EXPECT_EQ(launcherState.currentPicture.width, 12u);
+  bool idShown = false;
+  for (int y = 0; y < screenPlanes.height && !idShown; ++y) {
+    for (int x = 0; x < screenPlanes.width && !idShown; ++x) idShown = PickAt(x, y) == 4000 + here;
+  }
+  EXPECT_TRUE(idShown);
+  OpenPicture(here);
+  EXPECT_EQ(launcherState.pictureShown, 1);
+  EXPECT_EQ(launcherState.currentPicture.width, 12u);
+  EXPECT_EQ(std::filesystem::current_path(), folder_);
+}
+
+}  // namespace
