@@ -5,8 +5,8 @@
 // the queue, is shared under one mutex. Workers never touch the launcher's records or the
 // working directory: a job names its file by a full path.
 //
-// A page's jobs go first, in page order, so that the main thread can draw each cell as soon
-// as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
+// A page's jobs go first, in the order given, so that the main thread can draw each cell as
+// soon as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
 // dropped, and a decode that is running for one is cancelled, as soon as a page asks for
 // something else or CancelAll is called. The decodes share a budget of the memory they hold
 // in proportion to whole pictures, so that huge pictures are not decoded side by side; the

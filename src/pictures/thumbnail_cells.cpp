@@ -58,6 +58,18 @@ std::optional<CellJob> CellJobFor(int k, const char* folder) {
   return CellJob{{identity, state.thumbnailCellWidth}, path};
 }
 
+// The order a page's cells are decoded in: the smallest files first, so that the first
+// pictures are on screen within a fraction of the page's time even when the page begins with
+// its largest; then the rest from the largest down, so that the workers end together rather
+// than one of them decoding a large file alone at the end.
+void OrderForFillingIn(std::vector<CellJob>& jobs) {
+  std::stable_sort(jobs.begin(), jobs.end(), [](const CellJob& a, const CellJob& b) {
+    return a.key.file.size < b.key.file.size;
+  });
+  const std::size_t first = (jobs.size() + 3) / 4;
+  std::reverse(jobs.begin() + static_cast<std::ptrdiff_t>(first), jobs.end());
+}
+
 void AddJobs(int first, int last, const char* folder, std::vector<CellJob>& jobs) {
   for (int k = first; k <= last; ++k) {
     if (std::optional<CellJob> job = CellJobFor(k, folder)) jobs.push_back(*job);
@@ -74,6 +86,7 @@ std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last) {
     cellJobs.push_back(CellJobFor(k, folder));
     if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
   }
+  OrderForFillingIn(pageJobs);
   Workers().BeginPage(pageJobs);
   return cellJobs;
 }

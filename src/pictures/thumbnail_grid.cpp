@@ -148,33 +148,45 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
   }
 }
 
-// Shown at most this often while a page fills in: once a refresh of a 60 Hz display.
+// Shown at most once a refresh of a 60 Hz display while a page fills in, and, where showing a
+// frame is slow (a software renderer), only so often that showing takes no more than
+// 1 / kShowingShare of the time: the workers decoding the page share the processor with it.
 constexpr std::chrono::microseconds kFillInInterval{16'667};
+constexpr int kShowingShare = 8;
 
 // Waits for the page's cells while the window stays answered: the page is shown at once with
-// its frames and labels, and again as pictures arrive, at most once every kFillInInterval.
-// False when the program was asked to end meanwhile.
+// its frames and labels, its first picture as soon as it arrives, and the rest as they
+// arrive, as often as the limits above allow. False when the program was asked to end
+// meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  DrawPage(page, cells, false);
-  if (!AnswerWindow(true)) return false;
-  Clock::time_point shown = Clock::now();
+  bool firstPictureShown = false;
+  Clock::time_point nextShow{};
+  const auto show = [&] {
+    const Clock::time_point start = Clock::now();
+    DrawPage(page, cells, false);
+    const bool answered = AnswerWindow(true);
+    const Clock::time_point end = Clock::now();
+    nextShow = end + std::max<Clock::duration>(kFillInInterval, (end - start) * kShowingShare);
+    return answered;
+  };
+  if (!show()) return false;
   bool unshown = false;
   for (;;) {
     WaitForCellProgress(seen, kAnswerInterval);
     seen = CellProgress();
     if (cells.TakeReady()) unshown = true;
     if (cells.missing == 0) return true;
-    const bool show = unshown && Clock::now() - shown >= kFillInInterval;
-    if (show) {
-      DrawPage(page, cells, false);
-      shown = Clock::now();
+    if (unshown && (!firstPictureShown || Clock::now() >= nextShow)) {
+      firstPictureShown = true;
       unshown = false;
+      if (!show()) return false;
+    } else if (!AnswerWindow(false)) {
+      return false;
     }
-    if (!AnswerWindow(show)) return false;
   }
 }
 
