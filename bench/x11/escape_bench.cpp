@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -122,6 +123,13 @@ std::optional<double> EscapeRun(Display* display, e2e::XDriver& driver, const Pr
     }
     if (!failed) {
       std::this_thread::sleep_until(waitFrom + kEscapeAfter);
+      // What the window shows when Escape is tapped, to check what was waited for.
+      const char* shots = std::getenv("TUNDRALUX_BENCH_SHOTS");
+      if (shots != nullptr && *shots != '\0') {
+        const char* name = waiting == Waiting::grid ? "escape-grid.png" : "escape-viewer.png";
+        e2e::SavePng((std::filesystem::path(shots) / name).string(),
+                     e2e::Capture(display, run.window, run.width, run.height));
+      }
       answer = AnswerToEscape(*run.child, driver);
     }
     driver.MovePointer(1801, 1001);
