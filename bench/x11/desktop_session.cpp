@@ -10,6 +10,14 @@ namespace desk {
 
 using namespace std::chrono_literals;
 
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+}  // namespace
+
 std::string serverName;
 
 std::unique_ptr<e2e::ChildProcess> Start(const Program& program,
@@ -83,8 +91,12 @@ DamageWatch::DamageWatch(Display* display, int damageEvent)
 
 DamageWatch::~DamageWatch() {
   XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+  // A window destroyed took its damage object with it: destroying that one again is no fault.
+  XSync(display_, False);
+  auto previous = XSetErrorHandler(IgnoreError);
   for (const auto& [window, damage] : damages_) XDamageDestroy(display_, damage);
   XSync(display_, True);
+  XSetErrorHandler(previous);
 }
 
 void DamageWatch::Add(Window window) {
