@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -75,16 +76,19 @@ int ListingNumber(const std::filesystem::path& folder, const std::string& name) 
   return found;
 }
 
-// Most of the lower band of the cell, where a landscape picture sits, is not black.
+// Most of the lower band of the cell, where a landscape picture sits, is lit, in many colours:
+// a photo, not a plain placeholder.
 bool CellShowsPicture(const e2e::Image& frame, int column, int row) {
   int lit = 0, all = 0;
+  std::set<std::uint32_t> colours;
   for (int y = 200 * row + 170; y < 200 * row + 226; ++y) {
     for (int x = 200 * column + 30; x < 200 * column + 190; ++x) {
       all += 1;
       lit += frame.At(x, y) != 0 ? 1 : 0;
+      colours.insert(frame.At(x, y));
     }
   }
-  return lit * 10 >= all * 3;
+  return lit * 10 >= all * 3 && colours.size() >= 64;
 }
 
 enum class Waiting { grid, viewer };
