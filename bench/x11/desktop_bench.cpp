@@ -208,6 +208,13 @@ int RunIdle(double seconds, pid_t server, const std::vector<Program>& programs) 
   return 0;
 }
 
+// The programs' windows come and go while the benchmark asks about them: an error about one
+// that is gone is no reason to end (Xlib's own handler would exit, past every destructor, and
+// leave the server and any mount behind).
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 std::string Sibling(const char* self, const std::string& name) {
   return (std::filesystem::absolute(self).parent_path() / name).string();
 }
@@ -254,6 +261,7 @@ int main(int argc, char** argv) {
   } else if (pictureMode && !XDamageQueryExtension(display, &damageEvent, &damageError)) {
     std::puts("desktop benchmark skipped: the server has no DAMAGE extension");
   } else {
+    XSetErrorHandler(IgnoreError);
     // The pointer rests at one place for every run.
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1801, 1001);
     XSync(display, False);
