@@ -10,12 +10,25 @@
 //   tundralux_desktop_bench idle [seconds] [program...]
 //     CPU seconds per second of the program (all its threads) and of the X server while the
 //     program shows its start-up view and nothing moves, over the given time (10 s).
+//   tundralux_desktop_bench grid [runs] [program...]
+//     A page of 43 real photos on the whole desktop (F8, then T): from the T tap to the first
+//     picture, a quarter of them and the complete page, medians side by side with ratios
+//     (grid_fill_bench.cpp); "nsxiv" is timed in thumbnail mode on the same photos from its
+//     start. Runs 5 times by default.
+//   tundralux_desktop_bench escape [runs] [program...]
+//     Escape tapped 2 s after the grid started waiting on a slow share, and 2 s into the
+//     viewer's decode of one large photo there: tap to the process's end (escape_bench.cpp).
+//     Runs 3 times by default.
+//   tundralux_desktop_bench listing [runs] [program...]
+//     Start-up in 3000 entries on a share slow to answer metadata, beside the same folder read
+//     directly. Runs 3 times by default.
 //
 // A program given as a path runs in a small folder of its own; "feh" and "nsxiv" are shown a
-// picture of that folder. Benchmarks measure and print; they never fail on time.
+// picture of that folder. The photos of grid and escape are those scripts/bench fetches
+// (TUNDRALUX_BENCH_PHOTOS, else build/bench-photos beside this program). Benchmarks measure and
+// print; they never fail on time.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,21 +46,17 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop_modes.h"
+#include "desktop_session.h"
 #include "test_folder.h"
 #include "x_image.h"
 #include "xvfb_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace desk;
 using namespace std::chrono_literals;
 
-struct Program {
-  std::string label;
-  std::vector<std::string> arguments;
-};
-
-std::string serverName;
 std::filesystem::path folder;
 
 // A folder like a user's: a few files, a sub-folder and a small picture.
@@ -83,41 +92,7 @@ void MakeFolder() {
 }
 
 std::unique_ptr<e2e::ChildProcess> Start(const Program& program) {
-  e2e::ChildOptions options;
-  options.arguments = program.arguments;
-  options.setEnvironment = {{"DISPLAY", serverName}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-  options.directory = folder.string();
-  options.logPath = (folder / "program.log").string();
-  return std::make_unique<e2e::ChildProcess>(options);
-}
-
-void Stop(std::unique_ptr<e2e::ChildProcess>& child) {
-  child->Signal(SIGTERM);
-  if (!child->WaitForExit(10s)) child->Signal(SIGKILL);
-  child.reset();
-}
-
-// The biggest viewable top-level window, the program's main one.
-Window MainWindow(Display* display, int& width, int& height) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window best = 0;
-  width = height = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-    return 0;
-  }
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
-    if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) continue;
-    if (attributes.width * attributes.height > width * height) {
-      best = children[i];
-      width = attributes.width;
-      height = attributes.height;
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return best;
+  return desk::Start(program, folder, folder / "program.log");
 }
 
 // The window at rest, once the program has settled.
@@ -132,59 +107,26 @@ e2e::Image SettledImage(Display* display, const Program& program) {
   return image;
 }
 
-bool NextEvent(Display* display, XEvent& event, Clock::time_point limit) {
-  while (XPending(display) == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
-    if (left <= 0ms) return false;
-    pollfd ready{ConnectionNumber(display), POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(left.count()));
-  }
-  XNextEvent(display, &event);
-  return true;
-}
-
 // Milliseconds from the start to the damage after which the window showed the settled image.
 std::optional<double> TimeToFirstFrame(Display* display, int damageEvent, const Program& program,
                                        const e2e::Image& settled) {
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-  XSync(display, True);
+  DamageWatch watch(display, damageEvent);
   const Clock::time_point start = Clock::now();
   auto child = Start(program);
-  std::map<Window, Damage> damages;
   std::optional<double> result;
   const Clock::time_point limit = start + 20s;
-  XEvent event{};
-  while (!result && NextEvent(display, event, limit)) {
-    if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display)) {
-      // Watched from its creation on: no GL program draws before its window exists.
-      damages[event.xcreatewindow.window] =
-          XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
-      XFlush(display);
-    } else if (event.type == damageEvent + XDamageNotify) {
-      const Clock::time_point reported = Clock::now();
-      const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, damage.drawable, &attributes) == 0) continue;
-      if (attributes.width != settled.width || attributes.height != settled.height) continue;
-      const e2e::Image shown =
-          e2e::Capture(display, damage.drawable, settled.width, settled.height);
-      if (shown.rgb == settled.rgb) {
-        result = std::chrono::duration<double, std::milli>(reported - start).count();
-      }
-    }
+  while (!result) {
+    const Window damaged = watch.Next(limit);
+    if (damaged == 0) break;
+    const Clock::time_point reported = Clock::now();
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
+    if (attributes.width != settled.width || attributes.height != settled.height) continue;
+    const e2e::Image shown = e2e::Capture(display, damaged, settled.width, settled.height);
+    if (shown.rgb == settled.rgb) result = Milliseconds(start, reported);
   }
-  XSelectInput(display, DefaultRootWindow(display), NoEventMask);
-  for (const auto& [window, damage] : damages) XDamageDestroy(display, damage);
-  XSync(display, True);
   Stop(child);
   return result;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 int RunStartup(Display* display, int runs, const std::vector<Program>& programs) {
@@ -266,6 +208,13 @@ int RunIdle(double seconds, pid_t server, const std::vector<Program>& programs) 
   return 0;
 }
 
+// The programs' windows come and go while the benchmark asks about them: an error about one
+// that is gone is no reason to end (Xlib's own handler would exit, past every destructor, and
+// leave the server and any mount behind).
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 std::string Sibling(const char* self, const std::string& name) {
   return (std::filesystem::absolute(self).parent_path() / name).string();
 }
@@ -275,6 +224,7 @@ std::string Sibling(const char* self, const std::string& name) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
+  const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -283,25 +233,49 @@ int main(int argc, char** argv) {
   for (int a = 3; a < argc; ++a) {
     const std::string name = argv[a];
     if (name == "feh" || name == "nsxiv") {
-      programs.push_back({name, {"/usr/bin/" + name, (folder / "picture.bmp").string()}});
+      // The grid shows nsxiv the page's photos; the slow-share modes drive the launcher only.
+      if (mode == "grid" && name == "nsxiv") {
+        programs.push_back({name, {"/usr/bin/" + name}});
+      } else if (!pictureMode) {
+        programs.push_back({name, {"/usr/bin/" + name, (folder / "picture.bmp").string()}});
+      } else {
+        std::printf("%s is not measured in the %s mode\n", name.c_str(), mode.c_str());
+      }
     } else {
       programs.push_back({name, {std::filesystem::absolute(name).string()}});
     }
   }
+  BenchSetting setting;
+  setting.folder = folder;
+  setting.binaries = std::filesystem::absolute(argv[0]).parent_path();
+  const char* photos = std::getenv("TUNDRALUX_BENCH_PHOTOS");
+  setting.photos = photos != nullptr && *photos != '\0' ? std::filesystem::path(photos)
+                                                        : setting.binaries / "bench-photos";
   e2e::XvfbServer server((folder / "xvfb.log").string());
   serverName = server.DisplayName();
   Display* display = serverName.empty() ? nullptr : XOpenDisplay(serverName.c_str());
   int status = 0;
+  int damageEvent = 0, damageError = 0;
   if (display == nullptr) {
     std::puts("desktop benchmark skipped: Xvfb could not be started");
+  } else if (pictureMode && !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+    std::puts("desktop benchmark skipped: the server has no DAMAGE extension");
   } else {
+    XSetErrorHandler(IgnoreError);
     // The pointer rests at one place for every run.
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1801, 1001);
     XSync(display, False);
+    const int runs = static_cast<int>(amount);
     if (mode == "idle") {
       status = RunIdle(amount > 0 ? amount : 10.0, server.Pid(), programs);
+    } else if (mode == "grid") {
+      status = RunGrid(display, damageEvent, runs > 0 ? runs : 5, programs, setting);
+    } else if (mode == "escape") {
+      status = RunEscape(display, runs > 0 ? runs : 3, programs, setting);
+    } else if (mode == "listing") {
+      status = RunListing(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else {
-      status = RunStartup(display, amount > 0 ? static_cast<int>(amount) : 15, programs);
+      status = RunStartup(display, runs > 0 ? runs : 15, programs);
     }
     XCloseDisplay(display);
   }

@@ -84,3 +84,18 @@ if(TUNDRALUX_SANITIZE)
     ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
     TIMEOUT 900)
 endif()
+
+# The slow mirror: a folder mirrored read-only through FUSE with every read delayed, for the
+# tests and benchmarks of a slow share; and its helper's own test.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FUSE3 REQUIRED IMPORTED_TARGET fuse3)
+add_executable(tundralux_slow_mirror tests/e2e/slow_mirror_main.cpp)
+target_link_libraries(tundralux_slow_mirror PRIVATE PkgConfig::FUSE3)
+add_executable(tundralux_slow_mirror_tests tests/e2e/slow_mirror_test.cpp
+  tests/e2e/slow_mirror.cpp tests/e2e/child_process.cpp tests/e2e/test_folder.cpp)
+target_link_libraries(tundralux_slow_mirror_tests PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(tundralux_slow_mirror_tests PRIVATE
+  TUNDRALUX_SLOW_MIRROR="$<TARGET_FILE:tundralux_slow_mirror>")
+add_dependencies(tundralux_slow_mirror_tests tundralux_slow_mirror)
+add_test(NAME slow_mirror COMMAND tundralux_slow_mirror_tests)
+set_tests_properties(slow_mirror PROPERTIES TIMEOUT 300)

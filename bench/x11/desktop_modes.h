@@ -1,0 +1,30 @@
+// desktop_modes.h — the desktop benchmark's modes that drive the launcher through its picture
+// views (the start-up and idle modes sit in desktop_bench.cpp).
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "desktop_session.h"
+
+namespace desk {
+
+struct BenchSetting {
+  std::filesystem::path folder;    // the benchmark's temporary folder
+  std::filesystem::path binaries;  // the build's programs (tundralux_slow_mirror)
+  std::filesystem::path photos;    // real JPEG photos; empty when none were found
+};
+
+// The thumbnail page filling in: T tap to the first picture, a quarter and the complete page.
+int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+            const BenchSetting& setting);
+// Escape while the grid or the viewer waits for a slow share: tap to the process's end.
+int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
+              const BenchSetting& setting);
+// A large folder on a share slow to answer metadata: start to the first complete frame.
+int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+               const BenchSetting& setting);
+
+}  // namespace desk

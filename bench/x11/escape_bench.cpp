@@ -1,0 +1,334 @@
+// escape_bench.cpp — the launcher in front of a slow share (the slow mirror: every read of at
+// most 64 KiB waits 50 ms). Escape tapped while the thumbnail grid waits for its cells, and
+// while the viewer decodes one large photo: the time from the tap to the process's end, or "no
+// answer" within 30 s (it is killed then). And the start-up in a folder of 3000 entries whose
+// every metadata call waits: the first complete frame, beside the same folder read directly.
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "desktop_modes.h"
+#include "launcher_session.h"
+#include "slow_mirror.h"
+
+namespace desk {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::SlowMirror;
+using e2e::SlowMirrorOptions;
+
+constexpr auto kAnswerLimit = 30s;
+constexpr auto kEscapeAfter = 2s;
+constexpr int kReadDelayMs = 50;
+constexpr int kListingEntries = 3000;
+constexpr int kListingMetaDelayMs = 5;
+
+// Taps Escape and waits for the process to end; the milliseconds from the tap, or nothing when
+// it did not end within the limit (it is killed then).
+std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver) {
+  const Clock::time_point start = Clock::now();
+  driver.SetKey(XK_Escape, true);
+  bool held = true;
+  std::optional<double> answer;
+  while (Clock::now() - start < kAnswerLimit) {
+    if (!child.Running()) {
+      answer = Milliseconds(start, Clock::now());
+      break;
+    }
+    if (held && Clock::now() - start >= 100ms) {
+      driver.SetKey(XK_Escape, false);
+      held = false;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  if (held) driver.SetKey(XK_Escape, false);
+  if (!answer) {
+    child.Signal(SIGKILL);
+    child.WaitForExit(30s);
+  }
+  return answer;
+}
+
+// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
+// included), or 0.
+int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int number = 0, found = 0;
+  while (const dirent* entry = readdir(listing)) {
+    number += 1;
+    if (name == entry->d_name) {
+      found = number;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// Most of the lower band of the cell, where a landscape picture sits, is lit, in many colours:
+// a photo, not a plain placeholder.
+bool CellShowsPicture(const e2e::Image& frame, int column, int row) {
+  int lit = 0, all = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 200 * row + 170; y < 200 * row + 226; ++y) {
+    for (int x = 200 * column + 30; x < 200 * column + 190; ++x) {
+      all += 1;
+      lit += frame.At(x, y) != 0 ? 1 : 0;
+      colours.insert(frame.At(x, y));
+    }
+  }
+  return lit * 10 >= all * 3 && colours.size() >= 64;
+}
+
+enum class Waiting { grid, viewer };
+
+// One run: the launcher in the mirrored folder, brought to the wait, Escape tapped 2 s in.
+// The answer, or nothing; failed is set when the run never reached the wait.
+std::optional<double> EscapeRun(Display* display, e2e::XDriver& driver, const Program& program,
+                                const BenchSetting& setting, const SlowMirror& mirror,
+                                Waiting waiting, const std::string& photoName, bool& failed) {
+  LauncherRun run = OpenOnWholeDesktop(display, driver, program, mirror.MountPoint(),
+                                       setting.folder / "program.log");
+  failed = run.window == 0;
+  std::optional<double> answer;
+  if (!failed) {
+    Clock::time_point waitFrom = Clock::now();
+    Tap(driver, XK_t);
+    if (waiting == Waiting::viewer) {
+      const int cell = ListingNumber(mirror.MountPoint(), photoName) - 1;
+      const int column = cell % kPageColumns, row = cell / kPageColumns;
+      failed = cell < 0 ||
+               !e2e::WaitUntil(
+                   [&] {
+                     return CellShowsPicture(
+                         e2e::Capture(display, run.window, run.width, run.height), column, row);
+                   },
+                   120s);
+      if (!failed) {
+        // A right click on the thumbnail opens the viewer, which decodes the whole photo.
+        driver.MovePointer(200 * column + 110, 200 * row + 200);
+        std::this_thread::sleep_for(200ms);
+        waitFrom = Clock::now();
+        driver.SetButton(3, true);
+        std::this_thread::sleep_for(250ms);
+        driver.SetButton(3, false);
+      }
+    }
+    if (!failed) {
+      std::this_thread::sleep_until(waitFrom + kEscapeAfter);
+      // What the window shows when Escape is tapped, to check what was waited for.
+      const char* shots = std::getenv("TUNDRALUX_BENCH_SHOTS");
+      if (shots != nullptr && *shots != '\0') {
+        const char* name = waiting == Waiting::grid ? "escape-grid.png" : "escape-viewer.png";
+        e2e::SavePng((std::filesystem::path(shots) / name).string(),
+                     e2e::Capture(display, run.window, run.width, run.height));
+      }
+      answer = AnswerToEscape(*run.child, driver);
+    }
+    driver.MovePointer(1801, 1001);
+  }
+  if (run.child->Running()) Stop(run.child);
+  return answer;
+}
+
+void PrintAnswers(const char* what, const std::vector<Program>& programs,
+                  const std::vector<std::vector<std::optional<double>>>& answers,
+                  const std::vector<int>& failures) {
+  std::printf("  %s\n", what);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::vector<double> times;
+    int none = 0;
+    for (const auto& answer : answers[p]) {
+      if (answer) {
+        times.push_back(*answer);
+      } else {
+        none += 1;
+      }
+    }
+    std::printf("    %-24s", programs[p].label.c_str());
+    if (!times.empty()) {
+      const auto [low, high] = std::minmax_element(times.begin(), times.end());
+      std::printf(" median %8.1f ms (%.0f-%.0f) in %zu runs", Median(times), *low, *high,
+                  times.size());
+    }
+    if (none > 0) std::printf("%s no answer in %d runs", times.empty() ? "" : ";", none);
+    if (failures[p] > 0) std::printf(" (%d runs never reached the wait)", failures[p]);
+    std::printf("\n");
+  }
+}
+
+std::unique_ptr<SlowMirror> MountMirror(const BenchSetting& setting,
+                                        const std::filesystem::path& source,
+                                        SlowMirrorOptions options) {
+  if (const std::string why = SlowMirror::Unavailable(); !why.empty()) {
+    std::printf("slow-share benchmark skipped: %s\n", why.c_str());
+    return nullptr;
+  }
+  auto mirror =
+      std::make_unique<SlowMirror>(setting.binaries / "tundralux_slow_mirror", source, options);
+  if (!mirror->Mounted()) {
+    std::printf("slow-share benchmark skipped: the slow mirror did not mount: %s\n",
+                mirror->Problem().c_str());
+    return nullptr;
+  }
+  return mirror;
+}
+
+}  // namespace
+
+int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
+              const BenchSetting& setting) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts(
+        "escape benchmark skipped: no photos; scripts/bench fetches them into "
+        "build/bench-photos once, or set TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
+    return 0;
+  }
+  e2e::XDriver driver(serverName);
+  // The grid's page, and a folder of one large photo for the viewer.
+  const std::filesystem::path page = setting.folder / "page";
+  FillPage(MakePlaceholderPage(page, photos, kPageCells - 2));
+  const std::filesystem::path large =
+      *std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+      });
+  const std::filesystem::path single = setting.folder / "single";
+  FillPage(MakePlaceholderPage(single, {large}, 1));
+
+  const SlowMirrorOptions slow{.readDelayMs = kReadDelayMs, .metaDelayMs = 0};
+  auto pageMirror = MountMirror(setting, page, slow);
+  auto singleMirror = pageMirror ? MountMirror(setting, single, slow) : nullptr;
+  if (!pageMirror || !singleMirror) return 0;
+
+  const std::size_t count = programs.size();
+  std::vector<std::vector<std::optional<double>>> grid(count), viewer(count);
+  std::vector<int> gridFailures(count, 0), viewerFailures(count, 0);
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < count; ++p) {
+      bool failed = false;
+      const auto answer =
+          EscapeRun(display, driver, programs[p], setting, *pageMirror, Waiting::grid, "", failed);
+      if (failed) {
+        gridFailures[p] += 1;
+      } else {
+        grid[p].push_back(answer);
+      }
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+      bool failed = false;
+      const auto answer = EscapeRun(display, driver, programs[p], setting, *singleMirror,
+                                    Waiting::viewer, large.filename().string(), failed);
+      if (failed) {
+        viewerFailures[p] += 1;
+      } else {
+        viewer[p].push_back(answer);
+      }
+    }
+  }
+  std::printf(
+      "Escape on a slow share (%d ms for every read of at most 64 KiB), tapped %lld s "
+      "into the wait, %d runs each: tap to the process's end (no answer: not within "
+      "%lld s)\n",
+      kReadDelayMs, static_cast<long long>(kEscapeAfter.count()), runs,
+      static_cast<long long>(kAnswerLimit.count()));
+  PrintAnswers("grid waiting for its cells (T on 43 photos):", programs, grid, gridFailures);
+  const std::string viewerWhat = "viewer decoding one photo of " +
+                                 std::to_string(std::filesystem::file_size(large) / 1000000) +
+                                 " MB (" + large.filename().string() + "):";
+  PrintAnswers(viewerWhat.c_str(), programs, viewer, viewerFailures);
+  return 0;
+}
+
+int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+               const BenchSetting& setting) {
+  const std::filesystem::path folder = setting.folder / "listing";
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < kListingEntries; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "entry-%04d.txt", i);
+    std::ofstream(folder / name).close();
+  }
+  auto mirror = MountMirror(setting, folder,
+                            {.readDelayMs = kReadDelayMs, .metaDelayMs = kListingMetaDelayMs});
+  if (!mirror) return 0;
+  struct Place {
+    const char* label;
+    std::filesystem::path path;
+  };
+  const Place places[] = {{"read directly", folder}, {"on the slow share", mirror->MountPoint()}};
+
+  // The first complete frame: the start-up view at rest.
+  const auto firstFrame = [&](const Program& program, const std::filesystem::path& where,
+                              const e2e::Image* settled, e2e::Image* atRest) {
+    std::optional<double> time;
+    DamageWatch watch(display, damageEvent);
+    const Clock::time_point start = Clock::now();
+    auto child = Start(program, where, setting.folder / "program.log");
+    if (settled == nullptr) {
+      int width = 0, height = 0;
+      e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 60s);
+      const Window window = MainWindow(display, width, height);
+      if (window != 0) *atRest = Settle(display, window, width, height, 2s, 60s);
+    } else {
+      while (!time) {
+        const Window damaged = watch.Next(start + 60s);
+        if (damaged == 0) break;
+        const Clock::time_point at = Clock::now();
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
+        if (attributes.width != settled->width || attributes.height != settled->height) continue;
+        if (e2e::Capture(display, damaged, settled->width, settled->height).rgb == settled->rgb) {
+          time = Milliseconds(start, at);
+        }
+      }
+    }
+    Stop(child);
+    return time;
+  };
+
+  std::printf(
+      "start-up in a folder of %d entries, %d runs each: process start to the first "
+      "complete frame (the slow share: %d ms for every getattr, readdir and open)\n",
+      kListingEntries, runs, kListingMetaDelayMs);
+  for (const Program& program : programs) {
+    std::vector<double> medians;
+    for (const Place& place : places) {
+      e2e::Image settled;
+      firstFrame(program, place.path, nullptr, &settled);
+      std::vector<double> times;
+      for (int run = 0; run < runs && !settled.rgb.empty(); ++run) {
+        if (const auto time = firstFrame(program, place.path, &settled, nullptr)) {
+          times.push_back(*time);
+        }
+      }
+      std::printf("  %-24s %-18s", program.label.c_str(), place.label);
+      if (times.empty()) {
+        std::puts(" no complete frame seen");
+        medians.push_back(0.0);
+        continue;
+      }
+      const auto [low, high] = std::minmax_element(times.begin(), times.end());
+      std::printf(" median %8.1f ms (%.0f-%.0f)\n", Median(times), *low, *high);
+      medians.push_back(Median(times));
+    }
+    if (medians[0] > 0.0 && medians[1] > 0.0) {
+      std::printf("  %-24s ratio slow share / directly: %.2f\n", program.label.c_str(),
+                  medians[1] / medians[0]);
+    }
+  }
+  return 0;
+}
+
+}  // namespace desk

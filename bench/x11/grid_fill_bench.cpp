@@ -1,0 +1,278 @@
+// grid_fill_bench.cpp — the thumbnail page filling in, as seen on the window: a page of real
+// photos on the whole desktop (45 cells of 200), timed from the T tap that shows it to the
+// first picture on screen, to a quarter of its pictures and to the complete page (the frame at
+// rest), each at the damage report after which the window showed it. nsxiv's thumbnail mode on
+// the same photos is timed the same way from its start; the floor beside them is libjpeg-turbo
+// decoding the same photos on one thread.
+#include <X11/keysym.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desktop_modes.h"
+#include "launcher_session.h"
+#include "page_pictures.h"
+#include "test_folder.h"
+
+namespace desk {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFillLimit = 90s;
+
+struct FillTimes {
+  std::optional<double> first, quarter, complete;
+};
+
+bool IsNsxiv(const Program& program) {
+  return program.label == "nsxiv";
+}
+
+// Follows the damage of the watched windows from start until the page is complete (or the
+// limit); the key held at start is released after 100 ms.
+FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point start,
+                     const PageReference& page, e2e::XDriver* driver, unsigned long heldKey) {
+  FillTimes times;
+  bool held = heldKey != 0;
+  const Clock::time_point deadline = start + kFillLimit;
+  const int quarter = (static_cast<int>(page.pictures.size()) + 3) / 4;
+  while (!times.complete && Clock::now() < deadline) {
+    const Clock::time_point limit = held ? std::min(deadline, start + 100ms) : deadline;
+    const Window damaged = watch.Next(limit);
+    if (held && Clock::now() >= start + 100ms) {
+      driver->SetKey(heldKey, false);
+      held = false;
+    }
+    if (damaged == 0) continue;
+    const double at = Milliseconds(start, Clock::now());
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
+    if (attributes.width != page.settled.width || attributes.height != page.settled.height) {
+      continue;
+    }
+    const PageProgress progress =
+        MeasurePage(page, e2e::Capture(display, damaged, attributes.width, attributes.height));
+    if (!times.first && progress.begun > 0) times.first = at;
+    if (!times.quarter && progress.shown >= quarter) times.quarter = at;
+    if (progress.shown == static_cast<int>(page.pictures.size())) times.complete = at;
+  }
+  if (held) driver->SetKey(heldKey, false);
+  return times;
+}
+
+// The launcher's page: its frame at rest after T (nullopt when it never got there).
+std::optional<e2e::Image> LauncherPageAtRest(Display* display, e2e::XDriver& driver,
+                                             const Program& program, const BenchSetting& setting,
+                                             const std::filesystem::path& page) {
+  LauncherRun run =
+      OpenOnWholeDesktop(display, driver, program, page, setting.folder / "program.log");
+  std::optional<e2e::Image> frame;
+  if (run.window != 0) {
+    const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
+    Tap(driver, XK_t);
+    frame = Settle(display, run.window, run.width, run.height, 3s, kFillLimit, &list);
+  }
+  Stop(run.child);
+  return frame;
+}
+
+FillTimes LauncherFill(Display* display, int damageEvent, e2e::XDriver& driver,
+                       const Program& program, const BenchSetting& setting,
+                       const std::filesystem::path& page, const PageReference& reference) {
+  LauncherRun run =
+      OpenOnWholeDesktop(display, driver, program, page, setting.folder / "program.log");
+  FillTimes times;
+  if (run.window != 0) {
+    DamageWatch watch(display, damageEvent);
+    watch.Add(run.window);
+    while (watch.Next(Clock::now()) != 0) {
+    }
+    const Clock::time_point start = Clock::now();
+    driver.SetKey(XK_t, true);
+    times = FollowFill(display, watch, start, reference, &driver, XK_t);
+  }
+  Stop(run.child);
+  return times;
+}
+
+Program NsxivOn(const Program& program, const PageFiles& files) {
+  Program shown = program;
+  // Thumbnail mode, no bar, the whole screen.
+  shown.arguments.insert(shown.arguments.end(), {"-t", "-b", "-g", "1920x1080+0+0"});
+  for (const auto& [file, photo] : files) shown.arguments.push_back(file.string());
+  return shown;
+}
+
+// nsxiv from its start, with a thumbnail cache of its own that starts empty every time.
+FillTimes NsxivFill(Display* display, int damageEvent, const Program& program,
+                    const BenchSetting& setting, const PageReference* reference,
+                    e2e::Image* atRest) {
+  const std::filesystem::path cache = e2e::MakeTemporaryFolder("tundralux-bench-nsxiv-cache");
+  FillTimes times;
+  {
+    DamageWatch watch(display, damageEvent);
+    const Clock::time_point start = Clock::now();
+    auto child = Start(program, setting.folder, setting.folder / "program.log",
+                       {{"XDG_CACHE_HOME", cache.string()}});
+    if (reference != nullptr) {
+      times = FollowFill(display, watch, start, *reference, nullptr, 0);
+    } else {
+      int width = 0, height = 0;
+      e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s);
+      const Window window = MainWindow(display, width, height);
+      if (window != 0) *atRest = Settle(display, window, width, height, 3s, kFillLimit);
+    }
+    Stop(child);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(cache, ignored);
+  return times;
+}
+
+// libjpeg-turbo on one thread over the same photos, read beforehand: whole pictures, and at
+// 1/8 scale (the smallest its DCT scaling gives, about what a 200-pixel cell needs).
+void PrintDecodeFloor(const PageFiles& files) {
+  std::vector<std::vector<unsigned char>> photos;
+  for (const auto& [file, photo] : files) {
+    std::ifstream in(photo, std::ios::binary);
+    photos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  tjhandle handle = tjInitDecompress();
+  std::vector<unsigned char> out;
+  std::vector<double> whole, eighth;
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    for (const int scale : {1, 8}) {
+      const Clock::time_point start = Clock::now();
+      for (const auto& bytes : photos) {
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                &colourspace) != 0) {
+          continue;
+        }
+        const int scaledWidth = (width + scale - 1) / scale;
+        const int scaledHeight = (height + scale - 1) / scale;
+        out.resize(std::size_t{4} * static_cast<std::size_t>(scaledWidth) * scaledHeight);
+        tjDecompress2(handle, bytes.data(), bytes.size(), out.data(), scaledWidth, 0, scaledHeight,
+                      TJPF_RGBA, 0);
+      }
+      (scale == 1 ? whole : eighth).push_back(Milliseconds(start, Clock::now()));
+    }
+  }
+  tjDestroy(handle);
+  std::printf(
+      "  one thread, libjpeg-turbo, the same %zu photos read beforehand: whole %.1f ms, "
+      "at 1/8 scale %.1f ms (median of 3)\n",
+      photos.size(), Median(whole), Median(eighth));
+}
+
+void PrintColumn(const std::vector<double>& values) {
+  if (values.empty()) {
+    std::printf(" %18s", "never");
+    return;
+  }
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  std::printf(" %7.1f (%5.0f-%5.0f)", Median(values), *low, *high);
+}
+
+}  // namespace
+
+int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+            const BenchSetting& setting) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts(
+        "grid benchmark skipped: no photos; scripts/bench fetches them into "
+        "build/bench-photos once, or set TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
+    return 0;
+  }
+  e2e::XDriver driver(serverName);
+  // "." and ".." take two of the page's cells.
+  const std::filesystem::path page = setting.folder / "page";
+  const PageFiles files = MakePlaceholderPage(page, photos, kPageCells - 2);
+
+  // The references: each launcher's page without pictures (the same names that decode to
+  // nothing), then, with the photos written in, every program's page at rest.
+  std::vector<std::optional<e2e::Image>> empty(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (!IsNsxiv(programs[p])) {
+      empty[p] = LauncherPageAtRest(display, driver, programs[p], setting, page);
+    }
+  }
+  FillPage(files);
+  std::vector<PageReference> references(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (IsNsxiv(programs[p])) {
+      e2e::Image atRest;
+      NsxivFill(display, damageEvent, NsxivOn(programs[p], files), setting, nullptr, &atRest);
+      references[p] = AnalysePage(atRest, PlainBackground(atRest));
+    } else {
+      const auto atRest = LauncherPageAtRest(display, driver, programs[p], setting, page);
+      if (atRest && empty[p]) references[p] = AnalysePage(*atRest, *empty[p]);
+    }
+    // The references as pictures, to check what the runs are compared with.
+    const char* shots = std::getenv("TUNDRALUX_BENCH_SHOTS");
+    if (shots != nullptr && *shots != '\0' && !references[p].settled.rgb.empty()) {
+      const std::filesystem::path stem =
+          std::filesystem::path(shots) / ("grid-" + std::to_string(p) + "-");
+      e2e::SavePng(stem.string() + "at-rest.png", references[p].settled);
+      e2e::SavePng(stem.string() + "empty.png", references[p].empty);
+    }
+  }
+
+  std::vector<std::vector<double>> first(programs.size()), quarter(programs.size()),
+      complete(programs.size());
+  // In turn, so that a slower moment of the machine falls on every program alike.
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (references[p].pictures.empty()) continue;
+      const FillTimes times = IsNsxiv(programs[p])
+                                  ? NsxivFill(display, damageEvent, NsxivOn(programs[p], files),
+                                              setting, &references[p], nullptr)
+                                  : LauncherFill(display, damageEvent, driver, programs[p], setting,
+                                                 page, references[p]);
+      if (times.first) first[p].push_back(*times.first);
+      if (times.quarter) quarter[p].push_back(*times.quarter);
+      if (times.complete) complete[p].push_back(*times.complete);
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+
+  std::printf(
+      "thumbnail page of %zu photos (%d cells of 200 on the whole desktop), %d runs each;\n"
+      "medians (min-max) in ms from the T tap (launchers) or the start (nsxiv):\n",
+      files.size(), kPageCells, runs);
+  std::printf("  %-24s %20s %20s %20s  %s\n", "", "first picture", "a quarter", "complete page",
+              "pictures seen");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::printf("  %-24s", programs[p].label.c_str());
+    if (references[p].pictures.empty()) {
+      std::puts("  no page at rest seen");
+      continue;
+    }
+    PrintColumn(first[p]);
+    PrintColumn(quarter[p]);
+    PrintColumn(complete[p]);
+    std::printf("  %zu (%zu of %d runs complete)\n", references[p].pictures.size(),
+                complete[p].size(), runs);
+  }
+  for (std::size_t p = 1; p < programs.size(); ++p) {
+    const auto ratio = [&](const std::vector<std::vector<double>>& times) {
+      return times[0].empty() || times[p].empty() ? 0.0 : Median(times[p]) / Median(times[0]);
+    };
+    std::printf("  ratio %s / %s: first %.2f, quarter %.2f, complete %.2f\n",
+                programs[p].label.c_str(), programs[0].label.c_str(), ratio(first), ratio(quarter),
+                ratio(complete));
+  }
+  PrintDecodeFloor(files);
+  return 0;
+}
+
+}  // namespace desk

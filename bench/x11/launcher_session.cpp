@@ -1,0 +1,101 @@
+#include "launcher_session.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+namespace desk {
+
+using namespace std::chrono_literals;
+
+std::vector<std::filesystem::path> PhotosIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> photos;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const auto extension = entry.path().extension();
+    if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg")) {
+      photos.push_back(entry.path());
+    }
+  }
+  std::sort(photos.begin(), photos.end());
+  return photos;
+}
+
+PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
+                              const std::vector<std::filesystem::path>& photos, int count) {
+  PageFiles files;
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < count && !photos.empty(); ++i) {
+    const auto& photo = photos[static_cast<std::size_t>(i) % photos.size()];
+    const int round = i / static_cast<int>(photos.size());
+    const std::string name = round == 0 ? photo.filename().string()
+                                        : photo.stem().string() + "-" + std::to_string(round) +
+                                              photo.extension().string();
+    files.emplace_back(folder / name, photo);
+    std::ofstream(folder / name, std::ios::binary).close();
+  }
+  return files;
+}
+
+void FillPage(const PageFiles& files) {
+  for (const auto& [file, photo] : files) {
+    std::ifstream in(photo, std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+  }
+}
+
+void Tap(e2e::XDriver& driver, unsigned long keysym, std::chrono::milliseconds hold) {
+  driver.SetKey(keysym, true);
+  std::this_thread::sleep_for(hold);
+  driver.SetKey(keysym, false);
+}
+
+LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Program& program,
+                               const std::filesystem::path& directory,
+                               const std::filesystem::path& logPath) {
+  LauncherRun run;
+  run.child = Start(program, directory, logPath);
+  // Half the desktop at zoom 2 fills the screen as the whole desktop at zoom 1 does.
+  const bool shown = e2e::WaitUntil(
+      [&] {
+        return MainWindow(display, run.width, run.height) != 0 && run.width == 1920 &&
+               run.height == 1080;
+      },
+      30s);
+  if (!shown) return run;
+  std::this_thread::sleep_for(1s);
+  // F8 reopens the window on every pass while it is held: held a little, then left to settle.
+  Tap(driver, XK_F8, 150ms);
+  std::this_thread::sleep_for(1500ms);
+  run.window = MainWindow(display, run.width, run.height);
+  if (run.width != 1920 || run.height != 1080) run.window = 0;
+  return run;
+}
+
+e2e::Image Settle(Display* display, Window window, int width, int height,
+                  std::chrono::milliseconds settle, std::chrono::milliseconds limit,
+                  const e2e::Image* before) {
+  const Clock::time_point end = Clock::now() + limit;
+  e2e::Image last = e2e::Capture(display, window, width, height);
+  if (before != nullptr) {
+    while (Clock::now() < end && last.rgb == before->rgb) {
+      std::this_thread::sleep_for(50ms);
+      last = e2e::Capture(display, window, width, height);
+    }
+  }
+  Clock::time_point since = Clock::now();
+  while (Clock::now() < end && Clock::now() - since < settle) {
+    std::this_thread::sleep_for(250ms);
+    e2e::Image now = e2e::Capture(display, window, width, height);
+    if (now.rgb != last.rgb) {
+      last = std::move(now);
+      since = Clock::now();
+    }
+  }
+  return last;
+}
+
+}  // namespace desk

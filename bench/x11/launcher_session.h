@@ -1,0 +1,58 @@
+// launcher_session.h — the launcher driven as a user does for the picture benchmarks: a folder
+// of photos to browse, the program brought to the whole desktop, keys tapped, a frame at rest.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "desktop_session.h"
+#include "x_driver.h"
+#include "x_image.h"
+
+namespace desk {
+
+// The whole desktop at zoom 1 with cells of 200: 9 columns and 5 rows.
+inline constexpr int kPageColumns = 9;
+inline constexpr int kPageCells = 45;
+
+// Every .jpg and .jpeg of folder, sorted by name.
+std::vector<std::filesystem::path> PhotosIn(const std::filesystem::path& folder);
+
+// A page folder's files, each with the photo it is a copy of.
+using PageFiles = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+// Makes folder with count empty files named after the photos (taken in turn, numbered when
+// repeated): the page as it lists, with nothing to show.
+PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
+                              const std::vector<std::filesystem::path>& photos, int count);
+// Writes each photo into its file in place: the same entries in the same listing order.
+void FillPage(const PageFiles& files);
+
+// Holds the key for the given time and releases it.
+void Tap(e2e::XDriver& driver, unsigned long keysym,
+         std::chrono::milliseconds hold = std::chrono::milliseconds(100));
+
+struct LauncherRun {
+  std::unique_ptr<e2e::ChildProcess> child;
+  Window window = 0;  // 0 when it never got there
+  int width = 0;
+  int height = 0;
+};
+// Starts the launcher in directory and switches it to the whole desktop (F8); it shows its
+// list there.
+LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Program& program,
+                               const std::filesystem::path& directory,
+                               const std::filesystem::path& logPath);
+// Captures the window until it has shown the same frame for settle (at most limit), counting
+// only from the first frame that differs from before (when given): a program that is busy
+// shows no new frame for a while.
+e2e::Image Settle(Display* display, Window window, int width, int height,
+                  std::chrono::milliseconds settle, std::chrono::milliseconds limit,
+                  const e2e::Image* before = nullptr);
+
+}  // namespace desk
