@@ -99,3 +99,21 @@ target_compile_definitions(tundralux_slow_mirror_tests PRIVATE
 add_dependencies(tundralux_slow_mirror_tests tundralux_slow_mirror)
 add_test(NAME slow_mirror COMMAND tundralux_slow_mirror_tests)
 set_tests_properties(slow_mirror PROPERTIES TIMEOUT 300)
+
+# The program on slow storage: the real program under the tests' Xvfb, started in a folder of
+# the slow mirror.
+add_executable(tundralux_slow_storage_e2e
+  tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp tests/e2e/slow_storage_e2e_test.cpp
+  tests/e2e/slow_mirror.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp
+  tests/e2e/child_process.cpp tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp
+  tests/e2e/test_folder.cpp)
+target_link_libraries(tundralux_slow_storage_e2e PRIVATE ${scripted_program_libraries}
+  tundralux_x_image X11::Xtst GTest::gtest)
+target_compile_definitions(tundralux_slow_storage_e2e PRIVATE
+  TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
+  TUNDRALUX_SLOW_MIRROR="$<TARGET_FILE:tundralux_slow_mirror>")
+add_dependencies(tundralux_slow_storage_e2e tundralux tundralux_slow_mirror)
+add_test(NAME slow_storage COMMAND tundralux_slow_storage_e2e)
+set_tests_properties(slow_storage PROPERTIES
+  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
+  TIMEOUT 600)
