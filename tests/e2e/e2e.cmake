@@ -52,7 +52,8 @@ add_executable(tundralux_wine_e2e tests/e2e/wine_smoke_test.cpp tests/e2e/launch
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 target_link_libraries(tundralux_wine_e2e PRIVATE ${scripted_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
-target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
+target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
+  TUNDRALUX_VERSION="${PROJECT_VERSION}")
 add_dependencies(tundralux_wine_e2e tundralux)
 
 # The program installed from the Debian package beside this one: run by scripts/test-package
