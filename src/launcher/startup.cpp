@@ -100,16 +100,13 @@ int RunLauncher(std::span<const std::string> arguments) {
     case CommandRequest::run:
       break;
   }
+  char reason[512];
   // Entered before StartUp, which records it as the start directory and looks for the asset
   // folders and the player there, exactly as if the program had been started inside it.
-  if (command.folder) {
-    char reason[512];
-    if (!platform::EnterFolder(command.folder->c_str(), reason, sizeof reason)) {
-      ShowMistake("tundralux: cannot open folder '" + *command.folder + "': " + reason);
-      return kUsageStatus;
-    }
+  if (command.folder && !platform::EnterFolder(command.folder->c_str(), reason, sizeof reason)) {
+    ShowMistake("tundralux: cannot open folder '" + *command.folder + "': " + reason);
+    return kUsageStatus;
   }
-  char reason[512];
   if (!platform::StartPlatform(reason, sizeof reason)) {
     ShowMistake(std::string("tundralux: cannot start: ") + reason);
     return 1;
