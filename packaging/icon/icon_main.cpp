@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> png = icon::EncodePng(size, size, icon::DrawIcon(size));
     const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
     const std::filesystem::path path = folder / sizeName / "apps" / (name + ".png");
-    if (!WriteFile(path, png)) {
+    if (png.empty() || !WriteFile(path, png)) {
       std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
       return 1;
     }

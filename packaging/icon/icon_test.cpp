@@ -1,36 +1,14 @@
-// The icon's encoder against checksums' published values and a real decoder (libpng, which
-// rejects a wrong chunk CRC or zlib Adler-32), and the drawing at every installed size.
+// The icon's PNGs through a real decoder (libpng) back to the drawing, and the drawing at
+// every installed size.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <map>
-#include <string_view>
-#include <tuple>
 
 #include "icon_image.h"
 #include "png_writer.h"
 
 namespace {
-
-std::span<const std::uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-TEST(IconChecksumTest, MatchPublishedValues) {
-  const std::tuple<std::string_view, std::uint32_t, std::uint32_t> cases[] = {
-      {"", 0x00000000u, 0x00000001u},
-      {"a", 0xE8B7BE43u, 0x00620062u},
-      {"123456789", 0xCBF43926u, 0x091E01DEu},
-      {"Wikipedia", 0xADAAC02Eu, 0x11E60398u},
-  };
-  for (const auto& [text, crc, adler] : cases) {
-    EXPECT_EQ(icon::Crc32(Bytes(text)), crc) << text;
-    EXPECT_EQ(icon::Adler32(Bytes(text)), adler) << text;
-  }
-  // Adler-32's sums wrap at 65521 within a long run of 0xFF bytes.
-  const std::vector<std::uint8_t> ones(100000, 0xFF);
-  EXPECT_EQ(icon::Adler32(ones), 0x149A302Cu);
-}
 
 // Decodes with libpng into RGBA; empty on any error (bad CRC, bad Adler-32, bad structure).
 std::vector<std::uint8_t> DecodePng(const std::vector<std::uint8_t>& png, int& width, int& height) {

@@ -1,6 +1,11 @@
-// The program's entry: no arguments, environment or configuration are read.
+// The Linux program's entry: the arguments are the command line's; the environment is read
+// only by the X connection (DISPLAY), and no configuration at all.
+#include <string>
+#include <vector>
+
 #include "launcher/startup.h"
 
-int main() {
-  return RunLauncher();
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return RunLauncher(arguments);
 }

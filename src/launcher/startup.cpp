@@ -9,6 +9,7 @@
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
+#include "launcher/command_line.h"
 #include "launcher/main_loop.h"
 #include "pictures/answered_decode.h"
 #include "pictures/texture_loader.h"
@@ -83,17 +84,44 @@ bool RunExitSteps() {
   return workersEnded && DecodesLeftBehind() == 0;
 }
 
-int RunLauncher() {
+namespace {
+
+void ShowMistake(const std::string& line) {
+  platform::ShowCommandLineText((line + "\n").c_str(), true);
+}
+
+}  // namespace
+
+int RunLauncher(std::span<const std::string> arguments) {
+  const CommandLine command = ReadCommandLine(arguments);
+  switch (command.request) {
+    case CommandRequest::help:
+      platform::ShowCommandLineText(HelpText().c_str(), false);
+      return 0;
+    case CommandRequest::version:
+      platform::ShowCommandLineText(VersionText().c_str(), false);
+      return 0;
+    case CommandRequest::mistake:
+      ShowMistake(command.mistake);
+      return kUsageStatus;
+    case CommandRequest::run:
+      break;
+  }
   char reason[512];
+  // Entered before StartUp, which records it as the start directory and looks for the asset
+  // folders and the player there, exactly as if the program had been started inside it.
+  if (command.folder && !platform::EnterFolder(command.folder->c_str(), reason, sizeof reason)) {
+    ShowMistake("tundralux: cannot open folder '" + *command.folder + "': " + reason);
+    return kUsageStatus;
+  }
   if (!platform::StartPlatform(reason, sizeof reason)) {
-    std::fprintf(stderr, "tundralux: cannot start: %s\n", reason);
+    ShowMistake(std::string("tundralux: cannot start: ") + reason);
     return 1;
   }
   if (!StartUp()) {
-    std::fputs(
+    ShowMistake(
         "tundralux: cannot start: the working directory cannot be read or is longer than "
-        "2999 characters\n",
-        stderr);
+        "2999 characters");
     return 1;
   }
   // The first frame goes out before the world's trig tables take a core to fill.

@@ -1,6 +1,9 @@
 // startup.h — from the program's entry to the first pass, and the exit steps after the loop.
 #pragma once
 
+#include <span>
+#include <string>
+
 // Records the folders, sizes the screen, creates the world, opens the window, allocates the
 // picture buffer and the entry table and lists the start directory. False, with nothing
 // opened, when the working directory cannot be read or is longer than a folder path holds.
@@ -10,5 +13,7 @@ bool OpenLauncherWindow();
 // Stops the thumbnail workers, then releases the screen planes and the world state. False
 // when a worker did not stop within a short patience and was left running.
 bool RunExitSteps();
-// StartUp, the main loop, the exit steps; the process's exit status.
-int RunLauncher();
+// Answers the command line (the arguments after the program's name) or enters the folder it
+// names, then StartUp, the main loop, the exit steps; the process's exit status. Nothing is
+// started, not even the desktop connection, for an answer or a folder that cannot be entered.
+int RunLauncher(std::span<const std::string> arguments);

@@ -99,6 +99,10 @@ void YieldThreadToOthers();
 // directory cannot be read or does not fit in capacity bytes.
 bool GetWorkingDirectory(char* out, std::size_t capacity);
 bool SetWorkingDirectory(const char* path);
+// Makes the folder named on the command line (UTF-8 on Windows) the working directory, in a
+// form that GetWorkingDirectory and SetWorkingDirectory then read and enter again. False, with
+// the system's reason in reason (NUL-terminated, cut to capacity), when it cannot be entered.
+bool EnterFolder(const char* path, char* reason, std::size_t capacity);
 
 // The separator between folder names: '/' on Linux, '\\' on Windows.
 char PathSeparator();
@@ -201,6 +205,13 @@ class PictureRowSink {
 // DecodePictureFile does, and a wanted row holds the same bytes as in its full decode. Keeps
 // no picture-sized memory once it returns.
 bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink);
+
+// ---- Answers to the command line ----
+
+// Prints text (whole lines, each ending with a newline) for whoever started the program: on
+// standard output, or standard error when error is true. A Windows program started without
+// a console and without redirected output shows it in a message box instead.
+void ShowCommandLineText(const char* text, bool error);
 
 // ---- Message boxes ----
 

@@ -40,6 +40,10 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  if (!options.errorPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, options.errorPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+  }
   if (!options.directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
   }

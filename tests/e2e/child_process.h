@@ -19,6 +19,7 @@ struct ChildOptions {
   std::vector<std::string> unsetEnvironment;
   std::string directory;    // empty: the harness's own
   std::string logPath;      // standard output and error; empty: inherited
+  std::string errorPath;    // standard error alone, when not empty
   int keepDescriptor = -1;  // one more descriptor passed on as it is
 };
 

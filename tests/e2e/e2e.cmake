@@ -18,13 +18,15 @@ target_link_libraries(tundralux_test_window PRIVATE X11::X11)
 
 add_executable(tundralux_e2e
   tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp tests/e2e/launcher_e2e_test.cpp
-  tests/e2e/browse_e2e_test.cpp tests/e2e/programs_e2e_test.cpp tests/e2e/desktop_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
+  tests/e2e/browse_e2e_test.cpp tests/e2e/programs_e2e_test.cpp tests/e2e/desktop_e2e_test.cpp
+  tests/e2e/command_line_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 # The expected marks are drawn by the portable code over the scripted backend.
 target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image
   X11::Xtst GTest::gtest)
 target_compile_definitions(tundralux_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
-  TUNDRALUX_TEST_WINDOW="$<TARGET_FILE:tundralux_test_window>")
+  TUNDRALUX_TEST_WINDOW="$<TARGET_FILE:tundralux_test_window>"
+  TUNDRALUX_VERSION="${PROJECT_VERSION}")
 add_dependencies(tundralux_e2e tundralux tundralux_test_window)
 add_test(NAME e2e COMMAND tundralux_e2e)
 set_tests_properties(e2e PROPERTIES
@@ -50,7 +52,8 @@ add_executable(tundralux_wine_e2e tests/e2e/wine_smoke_test.cpp tests/e2e/launch
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 target_link_libraries(tundralux_wine_e2e PRIVATE ${scripted_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
-target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>")
+target_compile_definitions(tundralux_wine_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
+  TUNDRALUX_VERSION="${PROJECT_VERSION}")
 add_dependencies(tundralux_wine_e2e tundralux)
 
 # The program installed from the Debian package beside this one: run by scripts/test-package

@@ -1,6 +1,7 @@
 // The Windows program under Wine, on the tests' own Xvfb: it must show the same start-up
 // frame as the Linux program in the same folder on the same desktop, switch size, toggle the
-// grid and end with status 0 on Escape.
+// grid and end with status 0 on Escape; started with a folder argument, show that folder; and
+// answer its command line.
 //
 // The binary makes a fresh Wine prefix in a temporary folder, with the X11 driver's Managed
 // set to "N": without a window manager, managed windows stall two seconds on destruction and
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "launcher_window.h"
 #include "test_folder.h"
@@ -164,6 +167,62 @@ TEST_F(WineSmokeTest, StartsLikeTheLinuxBuildSwitchesSizeTogglesTheGridAndQuits)
 
   HeldKey escape(*driver_, XK_Escape);
   ExpectExitStatus(0);
+}
+
+// A folder whose name holds a space, passed as the argument: the Windows command line quotes
+// it, the program splits it back and enters it, and shows what it shows started inside it.
+TEST_F(WineSmokeTest, AFolderArgumentWithASpaceShowsTheFolderAsIfStartedInsideIt) {
+  const std::filesystem::path target = folder_ / "my pictures";
+  std::filesystem::create_directories(target / "summer");
+  for (const char* name : {"beach.bmp", "read me.txt"}) std::ofstream(target / name) << "x";
+  PointAt(1801, 1001);
+  launchFolder_ = target;
+  LaunchUnderWine();
+  WaitForFirstFrame();
+  const Image inside = lastShot_;
+  {
+    HeldKey escape(*driver_, XK_Escape);
+    ExpectExitStatus(0);
+  }
+  ASSERT_FALSE(HasFailure());
+
+  launchFolder_ = folder_;
+  command_ = {kWineLoader, windowsExe_, "my pictures"};
+  Launch(WineEnvironment());
+  WaitForFirstFrame();
+  EXPECT_TRUE(lastShot_.width == inside.width && lastShot_.height == inside.height &&
+              lastShot_.rgb == inside.rgb)
+      << "started with the folder as its argument, the first frame differs from the one "
+         "started inside it";
+  HeldKey escape(*driver_, XK_Escape);
+  ExpectExitStatus(0);
+}
+
+// Answers and refusals under Wine: their status, and their text on the redirected streams.
+TEST_F(WineSmokeTest, AnswersTheCommandLineWithItsStatusAndText) {
+  std::ofstream(folder_ / "plain.txt") << "x";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string text;  // the start of what the program printed
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "tundralux " TUNDRALUX_VERSION "\n"},
+      {{"-h"}, 0, "usage: tundralux [OPTION]... [FOLDER]\n"},
+      {{"--bogus"}, 2, "tundralux: unknown option '--bogus'; try 'tundralux --help'\n"},
+      {{"missing folder"}, 2, "tundralux: cannot open folder 'missing folder': "},
+      {{"plain.txt"}, 2, "tundralux: cannot open folder 'plain.txt': "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::filesystem::remove(logPath_);
+    command_ = {kWineLoader, windowsExe_};
+    command_.insert(command_.end(), c.arguments.begin(), c.arguments.end());
+    Launch(WineEnvironment());
+    ExpectExitStatus(c.status);
+    const std::string text = ReadText(logPath_);
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+  }
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ TEST(RunLauncher, ATooLongWorkingDirectoryEndsWithStatusOneAndAMessage) {
     std::filesystem::create_directory(walk);
   }
   std::filesystem::current_path(walk);
-  const int status = RunLauncher();
+  const int status = RunLauncher({});
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(deep);
   const std::string message = testing::internal::GetCapturedStderr();

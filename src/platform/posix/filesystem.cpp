@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,17 @@ bool GetWorkingDirectory(char* out, std::size_t capacity) {
 
 bool SetWorkingDirectory(const char* path) {
   return chdir(path) == 0;
+}
+
+bool EnterFolder(const char* path, char* reason, std::size_t capacity) {
+  if (chdir(path) == 0) return true;
+  if (capacity > 0) {
+    const char* text = std::strerror(errno);
+    const std::size_t length = std::min(std::strlen(text), capacity - 1);
+    std::memcpy(reason, text, length);
+    reason[length] = '\0';
+  }
+  return false;
 }
 
 char PathSeparator() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -151,6 +152,13 @@ void Pause(int milliseconds) {
 }
 void WaitForNextRefresh() {
   world.refreshWaits += 1;
+}
+
+// On the real streams, as on Linux, where the tests capture them.
+void ShowCommandLineText(const char* text, bool error) {
+  std::FILE* stream = error ? stderr : stdout;
+  std::fputs(text, stream);
+  std::fflush(stream);
 }
 
 bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,

@@ -7,14 +7,62 @@
 // files on a disk (regular_file.h).
 #include <windows.h>
 
+#include <iterator>
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/win32files/regular_file.h"
+#include "platform/win32files/wide_text.h"
 
 namespace platform {
 
 namespace {
 
 constexpr DWORD kPlainFolderAttributes = FILE_ATTRIBUTE_DIRECTORY;  // 16
+
+// The system's text for an error, without its closing full stop and line break.
+std::string SystemMessage(DWORD error) {
+  wchar_t text[512] = {};
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                     text, static_cast<DWORD>(std::size(text)), nullptr);
+  std::string message =
+      length == 0 ? "error " + std::to_string(error) : win32files::Utf8FromWide(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+std::wstring CurrentDirectoryWide() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, path.data());
+  path.resize(length < size ? length : 0);
+  return path;
+}
+
+std::wstring ShortPathOf(const std::wstring& path) {
+  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortPath(size, L'\0');
+  const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+  shortPath.resize(length < size ? length : 0);
+  return shortPath;
+}
+
+// True when the ANSI code page holds every character of text, so that the ANSI calls read
+// and take it unchanged.
+bool FitsCodePage(const std::wstring& text) {
+  if (text.empty()) return false;
+  if (GetACP() == CP_UTF8) return true;  // no replacement characters to ask about
+  BOOL replaced = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
+                                         nullptr, &replaced);
+  return length > 0 && replaced == FALSE;
+}
 
 }  // namespace
 
@@ -32,6 +80,32 @@ bool GetWorkingDirectory(char* out, std::size_t capacity) {
 
 bool SetWorkingDirectory(const char* path) {
   return SetCurrentDirectoryA(path) != 0;
+}
+
+bool EnterFolder(const char* path, char* reason, std::size_t capacity) {
+  const auto fail = [&](const std::string& text) {
+    if (capacity > 0) {
+      const std::size_t length = text.size() < capacity ? text.size() : capacity - 1;
+      text.copy(reason, length);
+      reason[length] = '\0';
+    }
+    return false;
+  };
+  if (SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) == 0) {
+    return fail(SystemMessage(GetLastError()));
+  }
+  // The launcher keeps its folders as ANSI text (GetCurrentDirectoryA): a name outside the
+  // code page would come back with '?' in it, and the launcher could never enter its start
+  // directory again. Such a folder is entered by its short (8.3) name instead, which the code
+  // page always holds.
+  const std::wstring current = CurrentDirectoryWide();
+  if (FitsCodePage(current)) return true;
+  const std::wstring shortPath = ShortPathOf(current);
+  if (!shortPath.empty() && FitsCodePage(shortPath) &&
+      SetCurrentDirectoryW(shortPath.c_str()) != 0) {
+    return true;
+  }
+  return fail("its path cannot be written in the system's code page and it has no short name");
 }
 
 char PathSeparator() {
