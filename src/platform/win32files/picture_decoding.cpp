@@ -79,7 +79,9 @@ bool IsCompleteDiskFile(const char* path) {
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
-  if (path == nullptr || !IsCompleteDiskFile(path)) return false;
+  if (path == nullptr) return false;
+  BeforeFileRead(path);
+  if (!IsCompleteDiskFile(path)) return false;
   wchar_t widePath[MAX_PATH];
   // Fails, rather than cutting, when the path does not fit.
   if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) return false;

@@ -12,7 +12,6 @@ void FileHandle::reset(HANDLE handle) {
 }
 
 FileReadResult OpenRegularFile(const char* path, FileHandle& file) {
-  platform::BeforeFileRead(path);
   file.reset(INVALID_HANDLE_VALUE);
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileReadResult::missing;
