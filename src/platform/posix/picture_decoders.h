@@ -26,10 +26,14 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
 // Reads the open file a block at a time from its start.
 bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink);
 
-// BMP of 1, 4, 8, 16, 24 or 32 bits per pixel, stored bottom-up or top-down (stb_image).
+// BMP: every header from OS/2 1.x to version 5; palettes of 1, 4 and 8 bits, plain or
+// run-length coded; 24 bits; 16 and 32 bits with any contiguous colour masks; rows stored
+// bottom-up or top-down (bmp_layout.h).
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
                PixelStore& rgba, std::uint32_t& width, std::uint32_t& height);
-bool DecodeBmpRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+// Reads only the wanted rows from the open file of size bytes where the rows are
+// uncompressed, else the file from its start a block at a time; holds one row.
+bool DecodeBmpRows(const OpenFile& file, std::size_t size, std::uint64_t maxPixels,
                    PictureRowSink& sink);
 
 }  // namespace platform::posix

@@ -68,8 +68,7 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   return decoded;
 }
 
-// A JPEG is read a block at a time as it is decoded; a BMP, which stb_image reads from
-// memory, whole.
+// Both formats read the open file as they go, never the whole of it at once.
 bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
   GiveLargeBlocksBack();
   posix::OpenFile file;
@@ -83,11 +82,8 @@ bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink
   switch (FormatOf(head, headSize)) {
     case PictureFormat::jpeg:
       return posix::DecodeJpegRows(file, maxPixels, sink);
-    case PictureFormat::bmp: {
-      std::vector<std::uint8_t> bytes(size);
-      bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
-      return posix::DecodeBmpRows(bytes.data(), bytes.size(), maxPixels, sink);
-    }
+    case PictureFormat::bmp:
+      return posix::DecodeBmpRows(file, size, maxPixels, sink);
     case PictureFormat::unknown:
       break;
   }
