@@ -1,11 +1,12 @@
 // bmp_decoder.cpp — BMP files through our own reader (bmp_layout, bmp_rows, bmp_rle).
 //
-// A full decode builds each row straight into its place in the caller's memory, bottom row
-// first. A row-sampled decode keeps one row: an uncompressed picture whose pixels all name
-// colours of the palette gives each wanted row by reading that row alone from the file; a
-// run-length coded one, or one whose palette is short (so that any row may hold an index it
-// lacks and refuse the file), is read from its start, a block at a time. Both ways the rows
-// come from the same code, so they hold the same bytes and refuse the same files.
+// Both decodes read the open file as they go, never the whole of it at once. A full decode
+// builds each row straight into its place in the caller's memory, bottom row first. A row-sampled
+// decode keeps one row: an uncompressed picture whose pixels all name colours of the palette gives
+// each wanted row by reading that row alone from the file; a run-length coded one, or one whose
+// palette is short (so that any row may hold an index it lacks and refuse the file), is read from
+// its start, a block at a time. Both ways the rows come from the same code, so they hold the same
+// bytes and refuse the same files.
 #include <algorithm>
 #include <vector>
 
@@ -64,13 +65,15 @@ class SampledRows final : public BmpRowTarget {
 
 }  // namespace
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-               PixelStore& rgba, std::uint32_t& width, std::uint32_t& height) {
+bool DecodeBmp(const OpenFile& file, std::size_t size, std::uint64_t maxPixels, PixelStore& rgba,
+               std::uint32_t& width, std::uint32_t& height) {
+  std::vector<std::uint8_t> head(std::min<std::size_t>(size, kBmpLayoutBytes));
+  if (!ReadAt(file, 0, head.data(), head.size())) return false;
   BmpLayout layout;
-  if (!ReadBmpLayout(data, size, size, maxPixels, layout)) return false;
+  if (!ReadBmpLayout(head.data(), head.size(), size, maxPixels, layout)) return false;
   std::uint8_t* pixels = rgba.Reserve(std::size_t{layout.width} * layout.height * 4);
   PictureRows rows(pixels, layout.width);
-  BmpStream stream(data, layout.pixelOffset, size);
+  BmpStream stream(file, layout.pixelOffset, size, static_cast<std::size_t>(layout.rowBytes));
   if (!DecodeAllRows(layout, stream, rows)) return false;
   width = layout.width;
   height = layout.height;
