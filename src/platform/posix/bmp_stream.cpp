@@ -11,12 +11,9 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 }  // namespace
 
-BmpStream::BmpStream(const std::uint8_t* data, std::uint64_t begin, std::uint64_t end)
-    : next_(data + begin), end_(data + end) {}
-
 BmpStream::BmpStream(const OpenFile& file, std::uint64_t begin, std::uint64_t end,
                      std::size_t maxTake)
-    : file_(&file), unread_(begin), fileEnd_(end), block_(std::max(kBlockBytes, maxTake)) {
+    : file_(file), unread_(begin), fileEnd_(end), block_(std::max(kBlockBytes, maxTake)) {
   next_ = end_ = block_.data();
 }
 
@@ -29,12 +26,12 @@ const std::uint8_t* BmpStream::Take(std::size_t count) {
 
 // Moves what is left of the block to its front and reads on behind it.
 bool BmpStream::Refill(std::size_t count) {
-  if (file_ == nullptr || count > block_.size()) return false;
+  if (count > block_.size()) return false;
   const auto left = static_cast<std::size_t>(end_ - next_);
   std::memmove(block_.data(), next_, left);
   const std::size_t room = block_.size() - left;
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(room, fileEnd_ - unread_));
-  if (left + wanted < count || !ReadAt(*file_, unread_, block_.data() + left, wanted)) {
+  if (left + wanted < count || !ReadAt(file_, unread_, block_.data() + left, wanted)) {
     next_ = block_.data();
     end_ = next_ + left;
     return false;

@@ -1,5 +1,5 @@
-// bmp_stream.h — a BMP's pixel bytes in file order, from a file already in memory or read from
-// an open file a block at a time, so that a decode that walks every row holds only a block.
+// bmp_stream.h — a BMP's pixel bytes in file order, read from the open file a block at a time,
+// so that a decode that walks every row holds only a block.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,6 @@ namespace platform::posix {
 
 class BmpStream {
  public:
-  // The bytes [begin, end) of a file held in memory.
-  BmpStream(const std::uint8_t* data, std::uint64_t begin, std::uint64_t end);
   // The bytes [begin, end) of an open file; Take asks for at most maxTake bytes at once.
   BmpStream(const OpenFile& file, std::uint64_t begin, std::uint64_t end, std::size_t maxTake);
 
@@ -26,7 +24,7 @@ class BmpStream {
  private:
   bool Refill(std::size_t count);
 
-  const OpenFile* file_ = nullptr;  // null: the bytes are all in memory
+  const OpenFile& file_;
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* end_ = nullptr;
   std::uint64_t unread_ = 0;  // the file's next byte not yet in the block
