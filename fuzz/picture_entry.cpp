@@ -57,17 +57,6 @@ void CheckBmpBackedByFile(const std::uint8_t* data, std::size_t size) {
 
 constexpr int kCellWidths[] = {140, 200};
 
-void CheckCellsAgreeWithFullDecode(const std::filesystem::path& file) {
-  for (const int cellWidth : kCellWidths) {
-    const CellSamples sampled = CellFromSampledRows(file.string().c_str(), cellWidth);
-    const CellSamples full = CellFromFullDecode(file.string().c_str(), cellWidth);
-    if (sampled.decoded != full.decoded) {
-      Breach("the row-sampled decode and the full decode disagree on accepting the file");
-    }
-    if (sampled != full) Breach("a cell's samples differ from the full decode's");
-  }
-}
-
 // Wants every row and compares each with the full decode's.
 class EveryRowSink final : public platform::PictureRowSink {
  public:
@@ -83,11 +72,9 @@ class EveryRowSink final : public platform::PictureRowSink {
     if (row >= height_ || seen_[row]) Breach("a row-sampled decode gave a row twice");
     seen_[row] = true;
     ++taken_;
-    for (std::uint32_t x = 0; x < width_; ++x) {
-      const std::uint8_t* want = full_ + (std::size_t{row} * width_ + x) * 4;
-      if (std::memcmp(want, rgba + std::size_t{x} * 4, 3) != 0) {
-        Breach("a row-sampled row differs from the full decode's");
-      }
+    // Our BMP reader sets the fourth byte too, so whole rows compare.
+    if (std::memcmp(full_ + std::size_t{row} * width_ * 4, rgba, std::size_t{width_} * 4) != 0) {
+      Breach("a row-sampled row differs from the full decode's");
     }
   }
   bool Cancelled() const override { return false; }
@@ -102,14 +89,28 @@ class EveryRowSink final : public platform::PictureRowSink {
   std::uint32_t taken_ = 0;
 };
 
-void CheckEveryRowAgrees(const std::filesystem::path& file) {
+// One full decode, against which the row-sampled cells and, for a BMP, every row of a
+// row-sampled decode are checked. (A picture of the largest size costs its time in each full
+// decode, so there is one.)
+void CheckRowSampledAgainstFullDecode(const std::filesystem::path& file, bool bmp) {
+  const std::string path = file.string();
   platform::PixelStore full;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   const bool decoded =
-      platform::DecodePictureFile(file.string().c_str(), kMaxPicturePixels, full, width, height);
+      platform::DecodePictureFile(path.c_str(), kMaxPicturePixels, full, width, height);
+  for (const int cellWidth : kCellWidths) {
+    const CellSamples sampled = CellFromSampledRows(path.c_str(), cellWidth);
+    if (sampled.decoded != decoded) {
+      Breach("the row-sampled decode and the full decode disagree on accepting the file");
+    }
+    if (decoded && sampled != CellFromPixels(full.data(), width, height, cellWidth)) {
+      Breach("a cell's samples differ from the full decode's");
+    }
+  }
+  if (!bmp) return;
   EveryRowSink sink(decoded ? full.data() : nullptr, width, height);
-  if (platform::DecodePictureRows(file.string().c_str(), kMaxPicturePixels, sink) != decoded) {
+  if (platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, sink) != decoded) {
     Breach("the row-sampled decode and the full decode disagree on accepting the file");
   }
   if (decoded && sink.taken() != height) Breach("a row-sampled decode left rows out");
@@ -120,8 +121,7 @@ void RunPictureFile(const std::uint8_t* data, std::size_t size, const char* name
   const std::string folderName = std::string("grid-") + name;
   const std::filesystem::path folder = ScratchFolder(folderName.c_str());
   WriteInput(folder / name, data, size);
-  CheckCellsAgreeWithFullDecode(folder / name);
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') CheckEveryRowAgrees(folder / name);
+  CheckRowSampledAgainstFullDecode(folder / name, size >= 2 && data[0] == 'B' && data[1] == 'M');
 
   scripted::Reset();
   ResetLauncherState();

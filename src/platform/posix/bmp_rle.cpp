@@ -5,6 +5,7 @@
 // 2 and two bytes dx, dy (move right and up), or n >= 3 and n indices (an absolute run, padded
 // to an even number of bytes). A stream that ends without an end of picture is accepted only
 // once every row has been ended.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/posix/bmp_rows.h"
@@ -13,8 +14,17 @@ namespace platform::posix {
 
 namespace {
 
+// The word once, then the filled part copied onto the rest, doubling: a few copies a row
+// rather than a step a pixel.
 void FillWords(std::uint8_t* at, std::uint32_t count, std::uint32_t word) {
-  for (std::uint32_t i = 0; i < count; ++i) std::memcpy(at + std::size_t{i} * 4, &word, 4);
+  if (count == 0) return;
+  std::memcpy(at, &word, 4);
+  std::size_t filled = 1;
+  while (filled < count) {
+    const std::size_t copied = std::min<std::size_t>(filled, count - filled);
+    std::memcpy(at + filled * 4, at, copied * 4);
+    filled += copied;
+  }
 }
 
 class RleDecoder {
