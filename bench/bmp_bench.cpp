@@ -59,14 +59,14 @@ const BigFiles& Files() {
     const TestPicture photo = MakePicture(kWidth, kHeight, [](int x, int y) {
       return Rgb{std::uint8_t(x + (y >> 3)), std::uint8_t(y ^ (x >> 2)), std::uint8_t(x * y)};
     });
-    BmpSpec rgb{.width = kWidth, .height = kHeight, .bits = 24};
+    BmpFields rgb{.width = kWidth, .height = kHeight, .bits = 24};
     rgb.pixels = StoredRows(photo, 24, false, {}, {});
     f.rgb24 = (f.folder / "rgb24.bmp").string();
     Save(f.rgb24, BuildBmp(rgb));
 
     // Tiles of 16 × 16 in 256 colours: RLE8 codes each row as runs of 16.
     const auto tile = [](int x, int y) { return (x / 16 + y / 16) % 256; };
-    BmpSpec palette{.width = kWidth, .height = kHeight, .bits = 8};
+    BmpFields palette{.width = kWidth, .height = kHeight, .bits = 8};
     for (int k = 0; k < 256; ++k) {
       palette.palette.push_back({std::uint8_t(k), std::uint8_t(255 - k), std::uint8_t(k * 3)});
     }
@@ -85,7 +85,7 @@ const BigFiles& Files() {
     stream.insert(stream.end(), {0, 1});
     f.palette8 = (f.folder / "palette8.bmp").string();
     Save(f.palette8, BuildBmp(palette));
-    BmpSpec rle = palette;
+    BmpFields rle = palette;
     rle.compression = 1;
     rle.pixels = stream;
     f.rle8 = (f.folder / "rle8.bmp").string();

@@ -64,14 +64,14 @@ void WriteRleSeeds(const fs::path& folder) {
                        1, 0x33, 0, 0, 0,    5,    0x12, 0x31, 0x20, 0, 0, 1}},
   };
   for (const auto& s : streams) {
-    BmpSpec spec{.width = 5,
-                 .height = 4,
-                 .bits = s.compression == 1 ? 8u : 4u,
-                 .compression = s.compression};
-    spec.palette = palette;
-    spec.coloursUsed = 4;
-    spec.pixels = s.stream;
-    WriteBytes(folder / s.name, BuildBmp(spec));
+    BmpFields fields{.width = 5,
+                     .height = 4,
+                     .bits = s.compression == 1 ? 8u : 4u,
+                     .compression = s.compression};
+    fields.palette = palette;
+    fields.coloursUsed = 4;
+    fields.pixels = s.stream;
+    WriteBytes(folder / s.name, BuildBmp(fields));
   }
 }
 
@@ -89,21 +89,21 @@ void WriteMaskSeeds(const fs::path& folder) {
       {"masks_rgbx.bmp", 108, 32, {0xFF, 0xFF00, 0xFF0000}},
   };
   for (const auto& k : kinds) {
-    BmpSpec spec{.width = 5,
-                 .height = 3,
-                 .infoSize = k.infoSize,
-                 .bits = k.bits,
-                 .compression = 3,
-                 .masks = k.masks};
-    spec.pixels = StoredRows(picture, k.bits, false, {}, k.masks);
-    WriteBytes(folder / k.name, BuildBmp(spec));
+    BmpFields fields{.width = 5,
+                     .height = 3,
+                     .infoSize = k.infoSize,
+                     .bits = k.bits,
+                     .compression = 3,
+                     .masks = k.masks};
+    fields.pixels = StoredRows(picture, k.bits, false, {}, k.masks);
+    WriteBytes(folder / k.name, BuildBmp(fields));
   }
   // The OS/2 headers: 12 bytes with 3-byte palette entries, 64 bytes with four.
-  BmpSpec core{.width = 5, .height = 3, .infoSize = 12, .bits = 4};
+  BmpFields core{.width = 5, .height = 3, .infoSize = 12, .bits = 4};
   core.palette = {{255, 255, 255}, {0, 0, 0}};
   core.pixels = StoredRows(Checks(5, 3), 4, false, core.palette, {});
   WriteBytes(folder / "os2_core.bmp", BuildBmp(core));
-  BmpSpec os2 = core;
+  BmpFields os2 = core;
   os2.infoSize = 64;
   os2.pixels = StoredRows(Checks(5, 3), 4, false, os2.palette, {});
   WriteBytes(folder / "os2_64.bmp", BuildBmp(os2));

@@ -179,26 +179,26 @@ TEST_F(BmpDecodingTest, EveryKindShowsTheSamePictureAsPlain24BitRows) {
       {"pixels past a 24-bit header", &detailed, 24, 0, none, 40, false, false, 3},
   };
   for (const Kind& k : kinds) {
-    BmpSpec spec{.width = k.picture->width,
-                 .height = k.picture->height,
-                 .topDown = k.topDown,
-                 .infoSize = k.infoSize,
-                 .bits = k.bits,
-                 .compression = k.compression,
-                 .masks = k.masks,
-                 .gap = k.gap};
+    BmpFields fields{.width = k.picture->width,
+                     .height = k.picture->height,
+                     .topDown = k.topDown,
+                     .infoSize = k.infoSize,
+                     .bits = k.bits,
+                     .compression = k.compression,
+                     .masks = k.masks,
+                     .gap = k.gap};
     if (k.bits <= 8) {
-      spec.palette = DistinctColours(*k.picture);
-      spec.coloursUsed = static_cast<std::uint32_t>(spec.palette.size());
+      fields.palette = DistinctColours(*k.picture);
+      fields.coloursUsed = static_cast<std::uint32_t>(fields.palette.size());
     } else if (k.palette) {
-      spec.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-      spec.coloursUsed = 3;
+      fields.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+      fields.coloursUsed = 3;
     }
-    if (k.infoSize == 12 && k.bits <= 8) spec.palette.resize(std::size_t{1} << k.bits);
-    spec.pixels = StoredRows(*k.picture, k.bits, k.topDown, spec.palette, k.masks);
+    if (k.infoSize == 12 && k.bits <= 8) fields.palette.resize(std::size_t{1} << k.bits);
+    fields.pixels = StoredRows(*k.picture, k.bits, k.topDown, fields.palette, k.masks);
     const TestPicture shown =
         k.bits == 16 || k.bits == 32 ? ThroughMasks(*k.picture, k.masks) : *k.picture;
-    ExpectShownAs(k.what, Write("kind.bmp", BuildBmp(spec)), shown);
+    ExpectShownAs(k.what, Write("kind.bmp", BuildBmp(fields)), shown);
   }
 }
 
@@ -220,13 +220,13 @@ TEST_F(BmpDecodingTest, PalettesOfAnyLengthNameTheirColours) {
       {"OS/2 1.x 8-bit with a palette of five", 12, 8, 5, 0},
   };
   for (const Case& c : cases) {
-    BmpSpec spec{
+    BmpFields fields{
         .width = five.width, .height = five.height, .infoSize = c.infoSize, .bits = c.bits};
-    spec.palette = palette;
-    spec.palette.resize(c.written, Rgb{1, 1, 1});
-    spec.coloursUsed = c.declared;
-    spec.pixels = StoredRows(five, c.bits, false, spec.palette, {});
-    ExpectShownAs(c.what, Write("palette.bmp", BuildBmp(spec)), five);
+    fields.palette = palette;
+    fields.palette.resize(c.written, Rgb{1, 1, 1});
+    fields.coloursUsed = c.declared;
+    fields.pixels = StoredRows(five, c.bits, false, fields.palette, {});
+    ExpectShownAs(c.what, Write("palette.bmp", BuildBmp(fields)), five);
   }
 }
 
@@ -237,15 +237,15 @@ const std::vector<Rgb> kRlePalette = {{0, 0, 0},   {255, 0, 0},     {0, 255, 0},
 
 std::vector<std::uint8_t> RleFile(std::uint32_t compression, int width, int height,
                                   const std::vector<std::uint8_t>& stream, bool topDown = false) {
-  BmpSpec spec{.width = width,
-               .height = height,
-               .topDown = topDown,
-               .bits = compression == 1 ? 8u : 4u,
-               .compression = compression};
-  spec.palette = kRlePalette;
-  spec.coloursUsed = static_cast<std::uint32_t>(kRlePalette.size());
-  spec.pixels = stream;
-  return BuildBmp(spec);
+  BmpFields fields{.width = width,
+                   .height = height,
+                   .topDown = topDown,
+                   .bits = compression == 1 ? 8u : 4u,
+                   .compression = compression};
+  fields.palette = kRlePalette;
+  fields.coloursUsed = static_cast<std::uint32_t>(kRlePalette.size());
+  fields.pixels = stream;
+  return BuildBmp(fields);
 }
 
 // A picture given as rows of palette indices, top row first.
@@ -355,11 +355,11 @@ TEST_F(BmpDecodingTest, BrokenRunLengthStreamsAreRefusedByBothDecodes) {
 
 TEST_F(BmpDecodingTest, KindsOutsideTheFormatAreRefusedByBothDecodes) {
   const TestPicture picture = MakePicture(6, 4, Detailed);
-  const auto plain = [&](BmpSpec spec) {
-    spec.width = picture.width;
-    spec.height = picture.height;
-    if (spec.pixels.empty()) spec.pixels = StoredRows(picture, 24, false, {}, {});
-    return spec;
+  const auto plain = [&](BmpFields fields) {
+    fields.width = picture.width;
+    fields.height = picture.height;
+    if (fields.pixels.empty()) fields.pixels = StoredRows(picture, 24, false, {}, {});
+    return fields;
   };
   const std::vector<std::uint8_t> jpeg = EncodeJpeg(picture, JpegKind::baseline444);
   const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
@@ -371,7 +371,7 @@ TEST_F(BmpDecodingTest, KindsOutsideTheFormatAreRefusedByBothDecodes) {
   notBmp[1] = 'A';
   const std::vector<Rgb> two = {{0, 0, 0}, {255, 255, 255}};
   const TestPicture shortPalette = Paletted(6, 4, 4);
-  BmpSpec beyond{.bits = 8};
+  BmpFields beyond{.bits = 8};
   beyond.palette = DistinctColours(shortPalette);
   beyond.coloursUsed = 4;
   beyond.pixels = StoredRows(shortPalette, 8, false, beyond.palette, {});
@@ -435,11 +435,11 @@ long PeakMegabytes() {
 
 TEST_F(BmpDecodingTest, RowSampledDecodesStopBetweenRowsAndHoldOneRow) {
   const TestPicture picture = Paletted(50, 40, 16);
-  BmpSpec plain{.width = 50, .height = 40, .bits = 8};
+  BmpFields plain{.width = 50, .height = 40, .bits = 8};
   plain.palette = DistinctColours(picture);
   plain.palette.resize(256);  // a full palette: no index can be beyond it
   plain.pixels = StoredRows(picture, 8, false, plain.palette, {});
-  BmpSpec shortPalette = plain;
+  BmpFields shortPalette = plain;
   shortPalette.palette.resize(16);
   std::vector<std::uint8_t> stream;
   for (int y = 0; y < 40; ++y) stream.insert(stream.end(), {50, 1, 0, 0});

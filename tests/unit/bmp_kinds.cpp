@@ -42,51 +42,51 @@ std::uint8_t Widened(std::uint8_t value, std::uint32_t mask) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
-  const bool core = spec.infoSize == 12;
+std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
+  const bool core = fields.infoSize == 12;
   const std::uint32_t entryBytes = core ? 3 : 4;
-  const bool masksAfter = spec.infoSize == 40 && spec.compression == 3;
-  const std::uint32_t offset = 14 + spec.infoSize + (masksAfter ? 12 : 0) +
-                               static_cast<std::uint32_t>(spec.palette.size()) * entryBytes +
-                               spec.gap;
+  const bool masksAfter = fields.infoSize == 40 && fields.compression == 3;
+  const std::uint32_t offset = 14 + fields.infoSize + (masksAfter ? 12 : 0) +
+                               static_cast<std::uint32_t>(fields.palette.size()) * entryBytes +
+                               fields.gap;
   std::vector<std::uint8_t> out{'B', 'M'};
-  Put32(out, offset + static_cast<std::uint32_t>(spec.pixels.size()));
+  Put32(out, offset + static_cast<std::uint32_t>(fields.pixels.size()));
   Put32(out, 0);
   Put32(out, offset);
-  Put32(out, spec.infoSize);
-  const std::int32_t height = spec.topDown ? -spec.height : spec.height;
+  Put32(out, fields.infoSize);
+  const std::int32_t height = fields.topDown ? -fields.height : fields.height;
   if (core) {
-    Put16(out, static_cast<std::uint32_t>(spec.width));
+    Put16(out, static_cast<std::uint32_t>(fields.width));
     Put16(out, static_cast<std::uint32_t>(height));
-    Put16(out, spec.planes);
-    Put16(out, spec.bits);
+    Put16(out, fields.planes);
+    Put16(out, fields.bits);
   } else {
     std::vector<std::uint8_t> info;
-    Put32(info, static_cast<std::uint32_t>(spec.width));
+    Put32(info, static_cast<std::uint32_t>(fields.width));
     Put32(info, static_cast<std::uint32_t>(height));
-    Put16(info, spec.planes);
-    Put16(info, spec.bits);
-    Put32(info, spec.compression);
-    Put32(info, static_cast<std::uint32_t>(spec.pixels.size()));
+    Put16(info, fields.planes);
+    Put16(info, fields.bits);
+    Put32(info, fields.compression);
+    Put32(info, static_cast<std::uint32_t>(fields.pixels.size()));
     Put32(info, 2835);
     Put32(info, 2835);
-    Put32(info, spec.coloursUsed);
+    Put32(info, fields.coloursUsed);
     Put32(info, 0);
-    if (spec.infoSize >= 52 && spec.infoSize != 64) {
-      for (const std::uint32_t mask : spec.masks) Put32(info, mask);
+    if (fields.infoSize >= 52 && fields.infoSize != 64) {
+      for (const std::uint32_t mask : fields.masks) Put32(info, mask);
     }
-    info.resize(spec.infoSize - 4, 0);
+    info.resize(fields.infoSize - 4, 0);
     out.insert(out.end(), info.begin(), info.end());
   }
   if (masksAfter) {
-    for (const std::uint32_t mask : spec.masks) Put32(out, mask);
+    for (const std::uint32_t mask : fields.masks) Put32(out, mask);
   }
-  for (const Rgb& colour : spec.palette) {
+  for (const Rgb& colour : fields.palette) {
     out.insert(out.end(), {colour.b, colour.g, colour.r});
     if (!core) out.push_back(0);
   }
-  out.insert(out.end(), spec.gap, 0xEE);
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), fields.gap, 0xEE);
+  out.insert(out.end(), fields.pixels.begin(), fields.pixels.end());
   return out;
 }
 

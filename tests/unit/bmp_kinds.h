@@ -9,7 +9,7 @@
 
 #include "picture_files.h"
 
-struct BmpSpec {
+struct BmpFields {
   std::int32_t width = 1;
   std::int32_t height = 1;
   bool topDown = false;         // a negative height (not possible in the 12-byte header)
@@ -25,7 +25,7 @@ struct BmpSpec {
   std::vector<std::uint8_t> pixels{};
 };
 
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
 
 // The picture's rows as a file stores them (bottom row first unless topDown, each padded to
 // 4 bytes): indices into palette at 1, 4 or 8 bits; blue, green, red at 24; at 16 and 32 bits
