@@ -24,7 +24,8 @@ foreach(target IN ITEMS picture_jpeg picture_bmp asset_bitmap picture_name text_
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
 endforeach()
 
-add_executable(tundralux_fuzz_seeds fuzz/make_seeds.cpp ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp)
+add_executable(tundralux_fuzz_seeds fuzz/make_seeds.cpp ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp
+  ${CMAKE_SOURCE_DIR}/tests/unit/bmp_kinds.cpp)
 target_include_directories(tundralux_fuzz_seeds PRIVATE src tests/unit)
 target_link_libraries(tundralux_fuzz_seeds PRIVATE ${scripted_program_libraries}
   PkgConfig::TURBOJPEG)

@@ -2,12 +2,14 @@
 // kind, built by the same fixture writers as the unit tests.
 //
 // Usage: tundralux_fuzz_seeds <folder>; makes <folder>/<target>/ for each target.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bmp_fixture.h"
+#include "bmp_kinds.h"
 #include "picture_files.h"
 
 namespace {
@@ -36,6 +38,75 @@ void WriteJpegSeeds(const fs::path& folder) {
     WriteJpeg(folder / ("seed" + std::to_string(n++) + ".jpg"), Gradient(17, 9), kind);
   }
   WriteJpeg(folder / "one_pixel.jpg", Gradient(1, 1), JpegKind::baseline420);
+  // Four channels with Adobe's marker, plain CMYK and YCCK.
+  std::vector<std::uint8_t> ink;
+  for (int i = 0; i < 9 * 5; ++i) {
+    ink.insert(ink.end(),
+               {static_cast<std::uint8_t>(i * 5), 200, static_cast<std::uint8_t>(255 - i),
+                static_cast<std::uint8_t>(i * 3 + 100)});
+  }
+  WriteBytes(folder / "cmyk.jpg", EncodeCmykJpeg(9, 5, ink, false));
+  WriteBytes(folder / "ycck.jpg", EncodeCmykJpeg(9, 5, ink, true));
+}
+
+// Hand-written RLE streams over a palette of four: runs, absolute runs with and without a
+// pad, end of line, delta and end of picture.
+void WriteRleSeeds(const fs::path& folder) {
+  const std::vector<Rgb> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  const struct {
+    const char* name;
+    std::uint32_t compression;
+    std::vector<std::uint8_t> stream;
+  } streams[] = {
+      {"rle8.bmp", 1, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1,
+                       1, 2, 2, 0, 0, 0, 4, 1, 2, 3, 1, 0, 1}},
+      {"rle4.bmp", 2, {3, 0x12, 0, 4, 0x32, 0x10, 0,    0,    0,    2, 2, 1,
+                       1, 0x33, 0, 0, 0,    5,    0x12, 0x31, 0x20, 0, 0, 1}},
+  };
+  for (const auto& s : streams) {
+    BmpFields fields{.width = 5,
+                     .height = 4,
+                     .bits = s.compression == 1 ? 8u : 4u,
+                     .compression = s.compression};
+    fields.palette = palette;
+    fields.coloursUsed = 4;
+    fields.pixels = s.stream;
+    WriteBytes(folder / s.name, BuildBmp(fields));
+  }
+}
+
+// Channels placed by masks at 16 and 32 bits, in the headers that carry them.
+void WriteMaskSeeds(const fs::path& folder) {
+  const TestPicture picture = Gradient(5, 3);
+  const struct {
+    const char* name;
+    std::uint32_t infoSize, bits;
+    std::array<std::uint32_t, 3> masks;
+  } kinds[] = {
+      {"masks565.bmp", 40, 16, {0xF800, 0x07E0, 0x001F}},
+      {"masks231.bmp", 52, 16, {0x0030, 0x000E, 0x0001}},
+      {"masks101010.bmp", 124, 32, {0x3FF00000, 0x000FFC00, 0x000003FF}},
+      {"masks_rgbx.bmp", 108, 32, {0xFF, 0xFF00, 0xFF0000}},
+  };
+  for (const auto& k : kinds) {
+    BmpFields fields{.width = 5,
+                     .height = 3,
+                     .infoSize = k.infoSize,
+                     .bits = k.bits,
+                     .compression = 3,
+                     .masks = k.masks};
+    fields.pixels = StoredRows(picture, k.bits, false, {}, k.masks);
+    WriteBytes(folder / k.name, BuildBmp(fields));
+  }
+  // The OS/2 headers: 12 bytes with 3-byte palette entries, 64 bytes with four.
+  BmpFields core{.width = 5, .height = 3, .infoSize = 12, .bits = 4};
+  core.palette = {{255, 255, 255}, {0, 0, 0}};
+  core.pixels = StoredRows(Checks(5, 3), 4, false, core.palette, {});
+  WriteBytes(folder / "os2_core.bmp", BuildBmp(core));
+  BmpFields os2 = core;
+  os2.infoSize = 64;
+  os2.pixels = StoredRows(Checks(5, 3), 4, false, os2.palette, {});
+  WriteBytes(folder / "os2_64.bmp", BuildBmp(os2));
 }
 
 void WriteBmpSeeds(const fs::path& folder) {
@@ -46,6 +117,8 @@ void WriteBmpSeeds(const fs::path& folder) {
     }
   }
   WriteBmp(folder / "gradient.bmp", Gradient(6, 4), 24, false);
+  WriteRleSeeds(folder);
+  WriteMaskSeeds(folder);
 }
 
 void WriteAssetSeeds(const fs::path& folder) {

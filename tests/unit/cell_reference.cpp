@@ -9,11 +9,18 @@
 
 CellSamples CellFromFullDecode(const char* path, int cellWidth) {
   platform::PixelStore rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (!platform::DecodePictureFile(path, kMaxPicturePixels, rgba, width, height)) return {};
+  return CellFromPixels(rgba.data(), width, height, cellWidth);
+}
+
+CellSamples CellFromPixels(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                           int cellWidth) {
   CellSamples cell;
-  if (!platform::DecodePictureFile(path, kMaxPicturePixels, rgba, cell.width, cell.height)) {
-    return {};
-  }
   cell.decoded = true;
+  cell.width = width;
+  cell.height = height;
   const float step = ReducedPictureStep(cell.width, cell.height, cellWidth);
   std::vector<std::uint32_t> columns;
   std::vector<std::uint32_t> rows;
@@ -29,7 +36,7 @@ CellSamples CellFromFullDecode(const char* path, int cellWidth) {
   cell.rows = static_cast<std::uint32_t>(rows.size());
   for (const std::uint32_t y : rows) {
     for (const std::uint32_t x : columns) {
-      const std::uint8_t* pixel = rgba.data() + (std::size_t{y} * cell.width + x) * 4;
+      const std::uint8_t* pixel = rgba + (std::size_t{y} * cell.width + x) * 4;
       cell.rgb.insert(cell.rgb.end(), pixel, pixel + 3);
     }
   }

@@ -9,5 +9,9 @@
 // decoded false (and nothing else set) when the full decode refuses the file.
 CellSamples CellFromFullDecode(const char* path, int cellWidth);
 
+// The same from a full decode already made: width × height pixels of 4 bytes, bottom row first.
+CellSamples CellFromPixels(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                           int cellWidth);
+
 // The row-sampled cell of the file, never cancelled.
 CellSamples CellFromSampledRows(const char* path, int cellWidth);

@@ -192,6 +192,39 @@ std::vector<std::uint8_t> EncodeWithRestarts(const TestPicture& picture) {
   return bytes;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
+                                         const std::vector<std::uint8_t>& cmyk, bool ycck) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &jpeg, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);  // both write the Adobe marker
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPLE*>(cmyk.data() + std::size_t{info.next_scanline} * 4 *
+                                                       static_cast<std::size_t>(width));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
+  std::free(jpeg);
+  return bytes;
+}
+
+namespace {
+
 int SubsamplingOf(JpegKind kind) {
   switch (kind) {
     case JpegKind::greyscale:

@@ -55,6 +55,16 @@ enum class JpegKind {
 void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind);
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind);
 
+#ifndef _WIN32
+// A JPEG of four channels as print workflows save them, written by libjpeg with an Adobe
+// marker: CMYK as given (transform 0), or YCCK (transform 2), which libjpeg makes from the
+// CMYK values and a decoder turns back into them. Values are stored as given: Adobe's files
+// hold the channels inverted (255 is no ink), so (255, 255, 255, 255) is white. Pixels top row
+// first, four bytes each.
+std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
+                                         const std::vector<std::uint8_t>& cmyk, bool ycck);
+#endif
+
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 

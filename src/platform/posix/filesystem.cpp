@@ -144,6 +144,18 @@ std::size_t ReadUpTo(const OpenFile& file, std::uint8_t* into, std::size_t size)
   return done;
 }
 
+bool ReadAt(const OpenFile& file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got =
+        pread(file.descriptor(), into + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 bool Rewind(const OpenFile& file) {
   return lseek(file.descriptor(), 0, SEEK_SET) == 0;
 }

@@ -5,7 +5,8 @@
 // destructor is skipped; every buffer a decode writes belongs to its caller. A row-sampled
 // decode skips the scanlines between the wanted ones (their entropy data is still read, so a
 // file cut short fails as its full decode does) and may be cancelled between rows, or
-// between the scans a progressive file is read in.
+// between the scans a progressive file is read in. CMYK and YCCK files (Adobe's, with their
+// channels stored inverted) are decoded to CMYK and turned into RGB row by row.
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 
@@ -59,6 +60,27 @@ std::uint64_t WholePictureBytes(const jpeg_decompress_struct& info) {
   return blocks * DCTSIZE2 * sizeof(JCOEF);
 }
 
+// Adobe stores C, M, Y and K inverted (255 is no ink), so red = C × K / 255 and so on, rounded;
+// the fourth byte becomes 255. In place: a CMYK pixel takes as many bytes as an RGBA one.
+void CmykToRgba(std::uint8_t* pixels, JDIMENSION width) {
+  const auto scaled = [](unsigned channel, unsigned black) {
+    const unsigned product = channel * black + 128;
+    return static_cast<std::uint8_t>((product + (product >> 8)) >> 8);
+  };
+  for (JDIMENSION x = 0; x < width; ++x, pixels += 4) {
+    const unsigned black = pixels[3];
+    pixels[0] = scaled(pixels[0], black);
+    pixels[1] = scaled(pixels[1], black);
+    pixels[2] = scaled(pixels[2], black);
+    pixels[3] = 255;
+  }
+}
+
+// Gives a scanline just read the layout every caller wants.
+void ToRgba(const jpeg_decompress_struct& info, std::uint8_t* line) {
+  if (info.out_color_space == JCS_CMYK) CmykToRgba(line, info.output_width);
+}
+
 // Reads the header from the source setSource sets, refuses a picture of no or too many
 // pixels, lets reserve wait for the memory the decode will hold, starts decompressing to RGBA and
 // lets readRows read the scanlines; true when all of them were read and the file ended well.
@@ -94,7 +116,8 @@ bool Decode(SetSource setSource, std::uint64_t maxPixels, const PictureRowSink* 
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.out_color_space = JCS_EXT_RGBA;
+  const bool inked = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = inked ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   if (info.output_components != 4 || info.output_width != info.image_width ||
       info.output_height != info.image_height) {
@@ -117,6 +140,7 @@ void ReadRowsBottomUp(jpeg_decompress_struct& info, std::uint8_t* rgba) {
     const std::size_t row = info.output_height - 1 - info.output_scanline;
     JSAMPROW target = rgba + row * stride;
     if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
+    ToRgba(info, target);
   }
 }
 
@@ -138,6 +162,7 @@ void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     if (*row > last || last - *row < info.output_scanline) continue;  // out of order
     if (!ReadScanline(info, last - *row, line)) return;
+    ToRgba(info, line);
     sink.TakeRow(*row, line);
   }
   if (info.output_scanline <= last) ReadScanline(info, last, line);

@@ -1,6 +1,6 @@
 // picture_decoders.h — the two file formats behind platform::DecodePictureFile on POSIX.
 //
-// Each takes a whole file already in memory, reads its header first and refuses a picture of
+// Each reads its header first and refuses a picture of
 // more than maxPixels pixels before decoding or allocating anything for its pixels. On
 // success rgba holds width × height pixels of 4 bytes (red, green, blue, fourth byte),
 // bottom row first; on failure the caller discards whatever rgba holds. rgba grows when the
@@ -26,10 +26,16 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
 // Reads the open file a block at a time from its start.
 bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink);
 
-// BMP of 1, 4, 8, 16, 24 or 32 bits per pixel, stored bottom-up or top-down (stb_image).
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
-               PixelStore& rgba, std::uint32_t& width, std::uint32_t& height);
-bool DecodeBmpRows(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixels,
+// BMP: every header from OS/2 1.x to version 5; palettes of 1, 4 and 8 bits, plain or
+// run-length coded; 24 bits; 16 and 32 bits with any contiguous colour masks; rows stored
+// bottom-up or top-down (bmp_layout.h).
+// Both read the open file of size bytes. The full decode reads it from the pixels' start a
+// block at a time.
+bool DecodeBmp(const OpenFile& file, std::size_t size, std::uint64_t maxPixels, PixelStore& rgba,
+               std::uint32_t& width, std::uint32_t& height);
+// Reads only the wanted rows from the open file of size bytes where the rows are
+// uncompressed, else the whole stream a block at a time; holds one row.
+bool DecodeBmpRows(const OpenFile& file, std::size_t size, std::uint64_t maxPixels,
                    PictureRowSink& sink);
 
 }  // namespace platform::posix

@@ -45,21 +45,36 @@ PictureFormat FormatOf(const std::uint8_t* bytes, std::size_t size) {
   return PictureFormat::unknown;
 }
 
+// Opens a regular file and tells its format by its first bytes; the file is left at its start.
+PictureFormat OpenPicture(const char* path, posix::OpenFile& file, std::size_t& size) {
+  if (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size) != FileReadResult::ok) {
+    return PictureFormat::unknown;
+  }
+  std::uint8_t head[3] = {};
+  const std::size_t headSize = posix::ReadUpTo(file, head, sizeof head);
+  if (!posix::Rewind(file)) return PictureFormat::unknown;
+  return FormatOf(head, headSize);
+}
+
 }  // namespace
 
+// A JPEG is read whole and decoded from memory; a BMP is read as it is decoded.
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
                        std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
   GiveLargeBlocksBack();
-  std::vector<std::uint8_t> file;
-  if (ReadRegularFile(path, kMaxPictureFileBytes, file) != FileReadResult::ok) return false;
+  posix::OpenFile file;
+  std::size_t size = 0;
   bool decoded = false;
-  switch (FormatOf(file.data(), file.size())) {
-    case PictureFormat::jpeg:
-      decoded = posix::DecodeJpeg(file.data(), file.size(), maxPixels, rgba, width, height);
+  switch (OpenPicture(path, file, size)) {
+    case PictureFormat::jpeg: {
+      std::vector<std::uint8_t> bytes(size);
+      bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
+      decoded = posix::DecodeJpeg(bytes.data(), bytes.size(), maxPixels, rgba, width, height);
       break;
+    }
     case PictureFormat::bmp:
-      decoded = posix::DecodeBmp(file.data(), file.size(), maxPixels, rgba, width, height);
+      decoded = posix::DecodeBmp(file, size, maxPixels, rgba, width, height);
       break;
     case PictureFormat::unknown:
       break;
@@ -68,26 +83,16 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   return decoded;
 }
 
-// A JPEG is read a block at a time as it is decoded; a BMP, which stb_image reads from
-// memory, whole.
+// Both formats read the open file as they go, never the whole of it at once.
 bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
   GiveLargeBlocksBack();
   posix::OpenFile file;
   std::size_t size = 0;
-  if (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size) != FileReadResult::ok) {
-    return false;
-  }
-  std::uint8_t head[3] = {};
-  const std::size_t headSize = posix::ReadUpTo(file, head, sizeof head);
-  if (!posix::Rewind(file)) return false;
-  switch (FormatOf(head, headSize)) {
+  switch (OpenPicture(path, file, size)) {
     case PictureFormat::jpeg:
       return posix::DecodeJpegRows(file, maxPixels, sink);
-    case PictureFormat::bmp: {
-      std::vector<std::uint8_t> bytes(size);
-      bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
-      return posix::DecodeBmpRows(bytes.data(), bytes.size(), maxPixels, sink);
-    }
+    case PictureFormat::bmp:
+      return posix::DecodeBmpRows(file, size, maxPixels, sink);
     case PictureFormat::unknown:
       break;
   }

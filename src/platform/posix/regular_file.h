@@ -34,6 +34,9 @@ FileReadResult OpenRegularFile(const char* path, std::size_t maxBytes, OpenFile&
 // Reads from the file's position until size bytes are read or the file ends (a file that
 // shrank gives fewer); the number read.
 std::size_t ReadUpTo(const OpenFile& file, std::uint8_t* into, std::size_t size);
+// Reads size bytes from offset on, leaving the file's position alone; false when fewer are
+// there.
+bool ReadAt(const OpenFile& file, std::uint64_t offset, std::uint8_t* into, std::size_t size);
 // Back to the file's first byte; false when the file cannot be read from its start again.
 bool Rewind(const OpenFile& file);
 
