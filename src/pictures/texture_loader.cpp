@@ -73,6 +73,12 @@ const std::shared_ptr<platform::PixelStore>& DecodeScratch() {
   return scratch;
 }
 
+// After a decode: a scratch grown past what is kept is given back, unless a decode given up on
+// still writes into it (the next decode then takes another).
+void TrimScratch(const std::shared_ptr<platform::PixelStore>& scratch) {
+  if (scratch.use_count() == 1 && scratch->capacity() > kScratchKeptBytes) scratch->Release();
+}
+
 // A file a decode was made of, as it was when the decode began.
 struct DecodedFile {
   std::string path;
@@ -174,7 +180,7 @@ void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
       decodedWidth == info.width && decodedHeight == info.height) {
     CopyKeyed(std::size_t{decodedWidth} * decodedHeight, bits->data());
   }
-  if (bits->capacity() > kScratchKeptBytes) bits->Release();
+  TrimScratch(bits);
 }
 
 void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
@@ -210,7 +216,7 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
       heldInBuffer = described = {path, identity};
     }
   }
-  if (bits->capacity() > kScratchKeptBytes) bits->Release();
+  TrimScratch(bits);
   return result;
 }
 
