@@ -31,8 +31,8 @@ struct CellSamples {
 };
 
 // The memory that decodes on several threads may hold at once in proportion to their whole
-// pictures (a progressive JPEG's coefficients, a BMP's pixels): two huge pictures decoded
-// side by side would otherwise hold hundreds of megabytes at the same moment.
+// pictures (a progressive JPEG's coefficients): two huge pictures decoded side by side would
+// otherwise hold hundreds of megabytes at the same moment.
 class DecodeBudget {
  public:
   // Waits until bytes more keep what is held within limit, or until nothing is held (a

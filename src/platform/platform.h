@@ -195,8 +195,8 @@ class PictureRowSink {
   // Polled while decoding; true ends the decode at once, as a failure.
   virtual bool Cancelled() const = 0;
   // Called once the header is read, before the decode takes memory in proportion to the whole
-  // picture (a progressive JPEG's coefficients, a BMP's pixels): may wait until that much may
-  // be taken. False ends the decode, as a failure.
+  // picture (a progressive JPEG's coefficients): may wait until that much may be taken. False
+  // ends the decode, as a failure.
   virtual bool Reserve(std::uint64_t bytes) = 0;
 };
 
