@@ -162,40 +162,13 @@ std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) 
 #else
 namespace {
 
-// libjpeg's own compressor, for what TurboJPEG's cannot write: restart intervals.
-std::vector<std::uint8_t> EncodeWithRestarts(const TestPicture& picture) {
-  const std::vector<std::uint8_t> source = PackedSamples(picture, false);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &jpeg, &size);
-  info.image_width = static_cast<JDIMENSION>(picture.width);
-  info.image_height = static_cast<JDIMENSION>(picture.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  info.restart_in_rows = 2;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPLE*>(source.data() + std::size_t{info.next_scanline} * 3 *
-                                                         static_cast<std::size_t>(picture.width));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
-  std::free(jpeg);
-  return bytes;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
-                                         const std::vector<std::uint8_t>& cmyk, bool ycck) {
+// libjpeg's own compressor over rows of components samples each, top row first; configure
+// sets what the defaults do not (colour space, quality, restart intervals).
+template <typename Configure>
+std::vector<std::uint8_t> CompressWithLibjpeg(int width, int height, int components,
+                                              J_COLOR_SPACE inColorSpace,
+                                              const std::vector<std::uint8_t>& samples,
+                                              Configure configure) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -205,15 +178,14 @@ std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
   jpeg_mem_dest(&info, &jpeg, &size);
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.input_components = components;
+  info.in_color_space = inColorSpace;
   jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);  // both write the Adobe marker
-  jpeg_set_quality(&info, 100, TRUE);
+  configure(info);
   jpeg_start_compress(&info, TRUE);
+  const std::size_t stride = static_cast<std::size_t>(components) * static_cast<std::size_t>(width);
   while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPLE*>(cmyk.data() + std::size_t{info.next_scanline} * 4 *
-                                                       static_cast<std::size_t>(width));
+    auto* row = const_cast<JSAMPLE*>(samples.data() + std::size_t{info.next_scanline} * stride);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -221,6 +193,25 @@ std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
   std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
   std::free(jpeg);
   return bytes;
+}
+
+// For what TurboJPEG's compressor cannot write: restart intervals.
+std::vector<std::uint8_t> EncodeWithRestarts(const TestPicture& picture) {
+  return CompressWithLibjpeg(picture.width, picture.height, 3, JCS_RGB,
+                             PackedSamples(picture, false), [](jpeg_compress_struct& info) {
+                               jpeg_set_quality(&info, 95, TRUE);
+                               info.restart_in_rows = 2;
+                             });
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
+                                         const std::vector<std::uint8_t>& cmyk, bool ycck) {
+  return CompressWithLibjpeg(width, height, 4, JCS_CMYK, cmyk, [ycck](jpeg_compress_struct& info) {
+    jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);  // both write the Adobe marker
+    jpeg_set_quality(&info, 100, TRUE);
+  });
 }
 
 namespace {
