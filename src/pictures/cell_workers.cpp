@@ -125,15 +125,25 @@ void CellWorkers::JoinStopped(std::unique_lock<std::mutex>& lock) {
 void CellWorkers::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
   jobDone_.wait(lock, [this] {
-    return queue_.empty() && std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) {
-             return worker->decoding.has_value();
-           });
+    return queue_.empty() && writing_ == 0 &&
+           std::none_of(workers_.begin(), workers_.end(),
+                        [](const auto& worker) { return worker->decoding.has_value(); });
   });
 }
 
 std::uint64_t CellWorkers::DecodesFinished() {
   const std::lock_guard lock(mutex_);
   return decodesFinished_;
+}
+
+std::uint64_t CellWorkers::DiskCellsRead() {
+  const std::lock_guard lock(mutex_);
+  return diskCellsRead_;
+}
+
+void CellWorkers::UseDiskTier(std::shared_ptr<CellDiskTier> tier) {
+  const std::lock_guard lock(mutex_);
+  diskTier_ = std::move(tier);
 }
 
 void CellWorkers::ClearCache() {
@@ -164,19 +174,34 @@ void CellWorkers::Run(Worker& worker) {
     }
     worker.decoding = job.key;
     worker.cancel = false;
+    const std::shared_ptr<CellDiskTier> tier = diskTier_;
     lock.unlock();
+    std::optional<CellSamples> kept;
+    if (tier) kept = tier->Read(job.key);
+    const bool fromDisk = kept.has_value();
     auto samples = std::make_shared<const CellSamples>(
-        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
-                   {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
+        fromDisk ? std::move(*kept)
+                 : SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
+                              {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
     lock.lock();
     worker.decoding.reset();
     // A cancelled decode says nothing about the file: it is not remembered.
-    if (!worker.cancel) {
-      cache_.Insert(job.key, std::move(samples));
-      decodesFinished_ += 1;
+    const bool keep = fromDisk || !worker.cancel;
+    if (keep) {
+      cache_.Insert(job.key, samples);
+      (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
     }
     progress_ += 1;
     jobDone_.notify_all();
+    // Written once the cell is in memory, so that the page never waits for the disk.
+    if (keep && !fromDisk && tier) {
+      writing_ += 1;
+      lock.unlock();
+      tier->Write(job.key, *samples);
+      lock.lock();
+      writing_ -= 1;
+      jobDone_.notify_all();
+    }
   }
   running_ -= 1;
   jobDone_.notify_all();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pictures/cell_cache.h"
+#include "pictures/cell_disk_tier.h"
 #include "pictures/cell_samples.h"
 
 struct CellJob {
@@ -74,9 +75,14 @@ class CellWorkers {
   // Waits until no job is queued or running (tests and benchmarks).
   void WaitUntilIdle();
 
-  // How many decodes have finished (cells not taken from the cache), and the cache itself,
-  // for tests and benchmarks.
+  // The cells kept on disk, looked up by a worker before it decodes and written after; none:
+  // memory only.
+  void UseDiskTier(std::shared_ptr<CellDiskTier> tier);
+
+  // How many decodes have finished (cells taken from neither cache), how many cells came from
+  // the disk, and the memory cache itself, for tests and benchmarks.
   std::uint64_t DecodesFinished();
+  std::uint64_t DiskCellsRead();
   void ClearCache();
 
  private:
@@ -105,6 +111,9 @@ class CellWorkers {
   std::uint64_t prefetchDecodeBytes_;
   bool stopping_ = false;
   unsigned running_ = 0;  // threads inside Run
+  std::shared_ptr<CellDiskTier> diskTier_;
+  unsigned writing_ = 0;  // workers writing a cell to the disk tier
   std::uint64_t decodesFinished_ = 0;
+  std::uint64_t diskCellsRead_ = 0;
   std::uint64_t progress_ = 0;
 };
