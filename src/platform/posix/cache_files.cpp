@@ -44,7 +44,7 @@ bool CacheFolderPath(std::string& path) {
 }
 
 bool MakePrivateFolder(const char* path, std::string& reason) {
-  // The parents as the user's umask makes them, as any program's cache home would be.
+  // Missing parents are made private too, as the base folders of a home should be.
   std::string parent = path;
   for (std::size_t slash = parent.find('/', 1); slash != std::string::npos;
        slash = parent.find('/', slash + 1)) {

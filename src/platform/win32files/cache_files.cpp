@@ -45,8 +45,13 @@ bool CacheFolderPath(std::string& path) {
 }
 
 bool MakePrivateFolder(const char* path, std::string& reason) {
-  // The folder inherits the user's profile's permissions, which are the user's own.
+  // The folder inherits the user's profile's permissions, which are the user's own. The
+  // parents first; a failure among them shows in the folder's own creation.
   const std::wstring wide = win32files::WideFromUtf8(path);
+  for (std::size_t slash = wide.find_first_of(L"\\/", 3); slash != std::wstring::npos;
+       slash = wide.find_first_of(L"\\/", slash + 1)) {
+    CreateDirectoryW(wide.substr(0, slash).c_str(), nullptr);
+  }
   if (CreateDirectoryW(wide.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
     reason = LastError();
     return false;
@@ -62,10 +67,15 @@ bool MakePrivateFolder(const char* path, std::string& reason) {
 
 bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
+  const std::wstring wide = Joined("", path);
+  const auto open = [&wide](DWORD access) {
+    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  };
   win32files::FileHandle file;
-  file.reset(CreateFileW(Joined("", path).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // A file whose time cannot be set (a read-only cache) is still read.
+  file.reset(open(GENERIC_READ | FILE_WRITE_ATTRIBUTES));
+  if (file.get() == INVALID_HANDLE_VALUE) file.reset(open(GENERIC_READ));
   if (file.get() == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(file.get(), &information) == 0) return false;
