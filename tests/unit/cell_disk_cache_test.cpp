@@ -5,6 +5,7 @@
 #include <unistd.h>  // access
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -407,6 +408,44 @@ TEST_F(CellDiskCacheTest, TheFolderKeepsToItsLimitRemovingTheLeastRecentlyUsedFi
   EXPECT_FALSE(kept(2));
   EXPECT_TRUE(kept(5));
   EXPECT_LE(EntriesIn(cache_).size(), 4u);
+}
+
+TEST_F(CellDiskCacheTest, TwoProgramsWritingTheSameCellsAtOnceNeverReadAPart) {
+  // Two tiers over one folder stand for two programs; each writes and reads the same cells.
+  const auto samplesOf = [](int n) {
+    CellSamples samples;
+    samples.decoded = true;
+    samples.width = samples.height = samples.columns = samples.rows = 40;
+    samples.rgb.assign(40 * 40 * 3, static_cast<std::uint8_t>(n * 50));
+    return samples;
+  };
+  const auto keyNumber = [](int n) {
+    CellKey key;
+    key.file.file = static_cast<std::uint64_t>(n);
+    key.cellWidth = kCell;
+    return key;
+  };
+  const auto other = std::make_shared<CellDiskTier>(cache_.string(), kCellDiskBytes);
+  std::atomic<int> wrong{0}, found{0};
+  std::vector<std::thread> programs;
+  for (CellDiskTier* tier : {tier_.get(), other.get()}) {
+    programs.emplace_back([&, tier] {
+      for (int round = 0; round < 150; ++round) {
+        const int n = round % 3;
+        tier->Write(keyNumber(n), samplesOf(n));
+        const std::optional<CellSamples> read = tier->Read(keyNumber((round + 1) % 3));
+        if (!read) continue;
+        found += 1;
+        if (*read != samplesOf((round + 1) % 3)) wrong += 1;
+      }
+    });
+  }
+  for (std::thread& program : programs) program.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(found, 0);
+  EXPECT_EQ(EntriesIn(cache_).size(), 3u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(cache_), {}), 3) << "no temporary file is left";
+  EXPECT_TRUE(said_.empty());
 }
 
 TEST(CacheOptionTest, NoCacheKeepsTheFolderAndAppearsInTheHelp) {
