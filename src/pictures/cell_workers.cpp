@@ -125,7 +125,7 @@ void CellWorkers::JoinStopped(std::unique_lock<std::mutex>& lock) {
 void CellWorkers::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
   jobDone_.wait(lock, [this] {
-    return queue_.empty() && writing_ == 0 &&
+    return queue_.empty() && pendingWrites_.empty() && writing_ == 0 &&
            std::none_of(workers_.begin(), workers_.end(),
                         [](const auto& worker) { return worker->decoding.has_value(); });
   });
@@ -164,7 +164,13 @@ void CellWorkers::StartThreads() {
 void CellWorkers::Run(Worker& worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    jobQueued_.wait(lock,
+                    [this] { return stopping_ || !queue_.empty() || !pendingWrites_.empty(); });
+    // Cells decoded are written once no page waits for a decode, and before the threads end.
+    if (!pendingWrites_.empty() && (stopping_ || !PageJobQueued())) {
+      WriteOne(lock);
+      continue;
+    }
     if (stopping_) break;
     const CellJob job = std::move(queue_.front());
     queue_.pop_front();
@@ -190,21 +196,29 @@ void CellWorkers::Run(Worker& worker) {
     if (keep) {
       cache_.Insert(job.key, samples);
       (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
+      if (!fromDisk && tier) pendingWrites_.push_back({tier, job.key, std::move(samples)});
     }
     progress_ += 1;
     jobDone_.notify_all();
-    // Written once the cell is in memory, so that the page never waits for the disk.
-    if (keep && !fromDisk && tier) {
-      writing_ += 1;
-      lock.unlock();
-      tier->Write(job.key, *samples);
-      lock.lock();
-      writing_ -= 1;
-      jobDone_.notify_all();
-    }
   }
   running_ -= 1;
   jobDone_.notify_all();
+}
+
+void CellWorkers::WriteOne(std::unique_lock<std::mutex>& lock) {
+  const PendingWrite write = std::move(pendingWrites_.front());
+  pendingWrites_.pop_front();
+  writing_ += 1;
+  lock.unlock();
+  write.tier->Write(write.key, *write.samples);
+  lock.lock();
+  writing_ -= 1;
+  jobDone_.notify_all();
+}
+
+bool CellWorkers::PageJobQueued() const {
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [](const CellJob& job) { return !job.prefetch; });
 }
 
 bool CellWorkers::Decoding(const CellKey& key) const {
