@@ -31,11 +31,14 @@ CellDiskTier::CellDiskTier(std::string folder, std::uint64_t byteLimit,
 }
 
 bool CellDiskTier::Usable() {
+  // Reads never wait for a write's count or trim once the folder is there.
+  if (folderMade_) return true;
   const std::lock_guard lock(mutex_);
   if (folderState_ == FolderState::unknown) {
     std::string reason;
     if (platform::MakePrivateFolder(folder_.c_str(), reason)) {
       folderState_ = FolderState::made;
+      folderMade_ = true;
     } else {
       folderState_ = FolderState::unusable;
       TurnOff(reason);

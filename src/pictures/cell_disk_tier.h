@@ -13,6 +13,7 @@
 // (the reads go on where they can: they cost nothing when there is nothing to read).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -49,6 +50,7 @@ class CellDiskTier {
   std::function<void(const std::string&)> say_;
   std::mutex mutex_;
   enum class FolderState { unknown, made, unusable } folderState_ = FolderState::unknown;
+  std::atomic<bool> folderMade_{false};
   bool writable_ = true;
   bool counted_ = false;
   std::uint64_t bytes_ = 0;
