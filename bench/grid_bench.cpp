@@ -7,6 +7,13 @@
 //   revisit             the same page drawn again: every cell from memory
 //   next                the next page, drawn once idle workers have prefetched it
 // Each is the median over the iterations, in milliseconds, with its ratio to pure_1t.
+// BM_GridFromDisk: the cell cache on disk, side by side with pure_1t in one run:
+//   first_memory / first_disk   the page's first visit without / with the disk tier (with
+//                               it, each cell is looked for on disk, then written)
+//   from_disk                   the page drawn in a new run (memory empty, workers started
+//                               afresh) after an earlier run wrote it: every cell from disk
+// and the entries' size per cell and per 1000 photos. The entries are left in
+// bench-cell-cache-<cells>/ in the working directory for inspection (compression trials).
 // BM_CellsOfEveryPhoto: every photo's row-sampled cells against its full decode's walk, at
 // both cell sizes; counts the photos whose cells differ (there must be none).
 // BM_GridMemory: resident memory right before a first visit of the 45-cell page, its peak
@@ -17,7 +24,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +35,7 @@
 #include "browse/entry_table.h"
 #include "cell_reference.h"
 #include "display/screen_planes.h"
+#include "pictures/cell_disk_tier.h"
 #include "pictures/cell_workers.h"
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
@@ -129,6 +139,67 @@ BENCHMARK(BM_GridAgainstPureDecodes)
     ->Arg(18)
     ->Arg(45)
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A disk tier over a fresh folder, as a new run has it.
+std::shared_ptr<CellDiskTier> NewRunTier(const std::filesystem::path& folder) {
+  return std::make_shared<CellDiskTier>(folder.string(), kCellDiskBytes);
+}
+
+void BM_GridFromDisk(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const PageSize page = PageOf(cells);
+  const std::vector<Photo> photos = PageOfPhotos(static_cast<std::size_t>(cells));
+  const std::filesystem::path folder =
+      std::filesystem::current_path() / ("bench-cell-cache-" + std::to_string(cells));
+  UseGrid(page);
+  std::vector<double> pure1, firstMemory, firstDisk, fromDisk;
+  double entries = 0, entryBytes = 0;
+  for (auto _ : state) {
+    pure1.push_back(Milliseconds([&] { DecodeOnThreads(photos, 1); }));
+
+    ThumbnailWorkers().UseDiskTier(nullptr);
+    ForgetCells();
+    firstMemory.push_back(Milliseconds([] { DrawPage(1); }));
+    ThumbnailWorkers().WaitUntilIdle();
+
+    std::filesystem::remove_all(folder);
+    ForgetCells();
+    ThumbnailWorkers().UseDiskTier(NewRunTier(folder));
+    firstDisk.push_back(Milliseconds([] { DrawPage(1); }));
+    // The prefetch is stopped at once: the entries are mostly the page's own.
+    StopThumbnailWork();
+    ThumbnailWorkers().WaitUntilIdle();
+    entries = entryBytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      entries += 1;
+      entryBytes += static_cast<double>(entry.file_size());
+    }
+
+    ForgetCells();
+    ThumbnailWorkers().UseDiskTier(NewRunTier(folder));
+    fromDisk.push_back(Milliseconds([] { DrawPage(1); }));
+    ForgetCells();
+    ThumbnailWorkers().UseDiskTier(nullptr);
+    state.SetIterationTime(fromDisk.back() / 1000.0);
+  }
+  const double base = Median(pure1);
+  state.counters["photos"] = static_cast<double>(photos.size());
+  state.counters["pure_1t_ms"] = base;
+  state.counters["first_memory_ms"] = Median(firstMemory);
+  state.counters["first_disk_ms"] = Median(firstDisk);
+  state.counters["from_disk_ms"] = Median(fromDisk);
+  state.counters["from_disk/pure_1t"] = Median(fromDisk) / base;
+  state.counters["first_disk/first_memory"] = Median(firstDisk) / Median(firstMemory);
+  state.counters["entries"] = entries;
+  state.counters["bytes/cell"] = entries > 0 ? entryBytes / entries : 0.0;
+  state.counters["MB/1000_photos"] = entries > 0 ? entryBytes / entries * 1000 / 1e6 : 0.0;
+}
+BENCHMARK(BM_GridFromDisk)
+    ->Arg(18)
+    ->Arg(45)
+    ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@ add_library(tundralux_fuzz_entries OBJECT ${fuzz_entry_sources}
   ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp ${CMAKE_SOURCE_DIR}/tests/unit/cell_reference.cpp)
 target_include_directories(tundralux_fuzz_entries PUBLIC src fuzz tests/unit)
 
-foreach(target IN ITEMS picture_jpeg picture_bmp asset_bitmap picture_name text_drawing)
+foreach(target IN ITEMS picture_jpeg picture_bmp asset_bitmap picture_name text_drawing cell_entry)
   string(REPLACE "_" ";" words ${target})
   set(entry "")
   foreach(word IN LISTS words)
@@ -26,6 +26,6 @@ endforeach()
 
 add_executable(tundralux_fuzz_seeds fuzz/make_seeds.cpp ${CMAKE_SOURCE_DIR}/tests/unit/picture_files.cpp
   ${CMAKE_SOURCE_DIR}/tests/unit/bmp_kinds.cpp)
-target_include_directories(tundralux_fuzz_seeds PRIVATE src tests/unit)
+target_include_directories(tundralux_fuzz_seeds PRIVATE src fuzz tests/unit)
 target_link_libraries(tundralux_fuzz_seeds PRIVATE ${scripted_program_libraries}
   PkgConfig::TURBOJPEG)

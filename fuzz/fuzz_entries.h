@@ -28,6 +28,10 @@ void PictureName(const std::uint8_t* data, std::size_t size);
 // pickable, measured, cut by the formatting calls and drawn as a label button.
 void TextDrawing(const std::uint8_t* data, std::size_t size);
 
+// The bytes as a file of the thumbnail cell cache on disk, read for a fixed key: refused, or
+// samples that encode back to the same bytes.
+void CellEntry(const std::uint8_t* data, std::size_t size);
+
 struct Target {
   const char* name;  // folder name under tests/fuzz-regressions and of the seed corpus
   Entry entry;

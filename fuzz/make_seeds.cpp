@@ -10,7 +10,9 @@
 
 #include "bmp_fixture.h"
 #include "bmp_kinds.h"
+#include "cell_file_key.h"
 #include "picture_files.h"
+#include "pictures/cell_entry.h"
 
 namespace {
 
@@ -173,6 +175,26 @@ void WriteTextSeeds(const fs::path& folder) {
   for (const std::string& input : inputs) WriteText(folder / ("seed" + std::to_string(n++)), input);
 }
 
+// Entries of the fuzzer's key: a picture's samples, a one-sample cell and a refusal.
+void WriteCellEntrySeeds(const fs::path& folder) {
+  CellSamples picture;
+  picture.decoded = true;
+  picture.width = 17;
+  picture.height = 9;
+  picture.columns = 9;
+  picture.rows = 5;
+  for (std::uint32_t i = 0; i < picture.columns * picture.rows * 3; ++i) {
+    picture.rgb.push_back(static_cast<std::uint8_t>(i * 37));
+  }
+  CellSamples one;
+  one.decoded = true;
+  one.width = one.height = one.columns = one.rows = 1;
+  one.rgb = {255, 128, 0};
+  WriteBytes(folder / "picture", EncodeCellEntry(fuzz::FuzzCellKey(), picture));
+  WriteBytes(folder / "one_sample", EncodeCellEntry(fuzz::FuzzCellKey(), one));
+  WriteBytes(folder / "refused", EncodeCellEntry(fuzz::FuzzCellKey(), CellSamples{}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,11 +206,9 @@ int main(int argc, char** argv) {
   const struct {
     const char* target;
     void (*write)(const fs::path&);
-  } writers[] = {{"picture_jpeg", WriteJpegSeeds},
-                 {"picture_bmp", WriteBmpSeeds},
-                 {"asset_bitmap", WriteAssetSeeds},
-                 {"picture_name", WriteNameSeeds},
-                 {"text_drawing", WriteTextSeeds}};
+  } writers[] = {{"picture_jpeg", WriteJpegSeeds},  {"picture_bmp", WriteBmpSeeds},
+                 {"asset_bitmap", WriteAssetSeeds}, {"picture_name", WriteNameSeeds},
+                 {"text_drawing", WriteTextSeeds},  {"cell_entry", WriteCellEntrySeeds}};
   for (const auto& writer : writers) {
     fs::create_directories(root / writer.target);
     writer.write(root / writer.target);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr Target kTargets[] = {
     {"picture_jpeg", PictureJpeg}, {"picture_bmp", PictureBmp},   {"asset_bitmap", AssetBitmap},
-    {"picture_name", PictureName}, {"text_drawing", TextDrawing},
+    {"picture_name", PictureName}, {"text_drawing", TextDrawing}, {"cell_entry", CellEntry},
 };
 
 }  // namespace

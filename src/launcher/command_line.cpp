@@ -19,6 +19,8 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& command) { command.request = CommandRequest::help; }},
     {"--version", "-v", "show the version and end",
      [](CommandLine& command) { command.request = CommandRequest::version; }},
+    {"--no-cache", "", "keep thumbnails in memory only, not in the cache on disk",
+     [](CommandLine& command) { command.noCache = true; }},
 };
 
 constexpr std::string_view kEndOfOptions = "--";

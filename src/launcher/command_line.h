@@ -20,6 +20,7 @@ struct CommandLine {
   CommandRequest request = CommandRequest::run;
   std::optional<std::string> folder;  // as given, relative to where the command runs
   std::string mistake;                // one line, without its newline, when request is mistake
+  bool noCache = false;               // thumbnail cells kept in memory only, not on disk
 };
 
 // Reads the arguments that follow the program's name, left to right. The first option that

@@ -124,6 +124,7 @@ int RunLauncher(std::span<const std::string> arguments) {
         "2999 characters");
     return 1;
   }
+  UseCellDiskCache(!command.noCache);
   // The first frame goes out before the world's trig tables take a core to fill.
   RunPass();
   StartFillingTrigTables();

@@ -125,15 +125,25 @@ void CellWorkers::JoinStopped(std::unique_lock<std::mutex>& lock) {
 void CellWorkers::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
   jobDone_.wait(lock, [this] {
-    return queue_.empty() && std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) {
-             return worker->decoding.has_value();
-           });
+    return queue_.empty() && pendingWrites_.empty() && writing_ == 0 &&
+           std::none_of(workers_.begin(), workers_.end(),
+                        [](const auto& worker) { return worker->decoding.has_value(); });
   });
 }
 
 std::uint64_t CellWorkers::DecodesFinished() {
   const std::lock_guard lock(mutex_);
   return decodesFinished_;
+}
+
+std::uint64_t CellWorkers::DiskCellsRead() {
+  const std::lock_guard lock(mutex_);
+  return diskCellsRead_;
+}
+
+void CellWorkers::UseDiskTier(std::shared_ptr<CellDiskTier> tier) {
+  const std::lock_guard lock(mutex_);
+  diskTier_ = std::move(tier);
 }
 
 void CellWorkers::ClearCache() {
@@ -154,7 +164,13 @@ void CellWorkers::StartThreads() {
 void CellWorkers::Run(Worker& worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    jobQueued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    jobQueued_.wait(lock,
+                    [this] { return stopping_ || !queue_.empty() || !pendingWrites_.empty(); });
+    // Cells decoded are written once no page waits for a decode, and before the threads end.
+    if (!pendingWrites_.empty() && (stopping_ || !PageJobQueued())) {
+      WriteOne(lock);
+      continue;
+    }
     if (stopping_) break;
     const CellJob job = std::move(queue_.front());
     queue_.pop_front();
@@ -164,22 +180,45 @@ void CellWorkers::Run(Worker& worker) {
     }
     worker.decoding = job.key;
     worker.cancel = false;
+    const std::shared_ptr<CellDiskTier> tier = diskTier_;
     lock.unlock();
+    std::optional<CellSamples> kept;
+    if (tier) kept = tier->Read(job.key);
+    const bool fromDisk = kept.has_value();
     auto samples = std::make_shared<const CellSamples>(
-        SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
-                   {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
+        fromDisk ? std::move(*kept)
+                 : SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
+                              {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
     lock.lock();
     worker.decoding.reset();
     // A cancelled decode says nothing about the file: it is not remembered.
-    if (!worker.cancel) {
-      cache_.Insert(job.key, std::move(samples));
-      decodesFinished_ += 1;
+    const bool keep = fromDisk || !worker.cancel;
+    if (keep) {
+      cache_.Insert(job.key, samples);
+      (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
+      if (!fromDisk && tier) pendingWrites_.push_back({tier, job.key, std::move(samples)});
     }
     progress_ += 1;
     jobDone_.notify_all();
   }
   running_ -= 1;
   jobDone_.notify_all();
+}
+
+void CellWorkers::WriteOne(std::unique_lock<std::mutex>& lock) {
+  const PendingWrite write = std::move(pendingWrites_.front());
+  pendingWrites_.pop_front();
+  writing_ += 1;
+  lock.unlock();
+  write.tier->Write(write.key, *write.samples);
+  lock.lock();
+  writing_ -= 1;
+  jobDone_.notify_all();
+}
+
+bool CellWorkers::PageJobQueued() const {
+  return std::any_of(queue_.begin(), queue_.end(),
+                     [](const CellJob& job) { return !job.prefetch; });
 }
 
 bool CellWorkers::Decoding(const CellKey& key) const {

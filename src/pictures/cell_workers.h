@@ -1,9 +1,10 @@
 // cell_workers.h — the threads that decode thumbnail cells, and the cache they fill.
 //
 // Ownership: the main thread asks (BeginPage, Wait, Prefetch, CancelAll, Stop) and draws;
-// the workers only decode files into CellSamples and put them into the cache, which, like
-// the queue, is shared under one mutex. Workers never touch the launcher's records or the
-// working directory: a job names its file by a full path.
+// the workers only decode files into CellSamples (or read them from the disk tier) and put
+// them into the cache, which, like the queue, is shared under one mutex; they write decoded
+// cells to the disk tier once no page waits for a decode. Workers never touch the launcher's
+// records or the working directory: a job names its file by a full path.
 //
 // A page's jobs go first, in the order given, so that the main thread can draw each cell as
 // soon as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "pictures/cell_cache.h"
+#include "pictures/cell_disk_tier.h"
 #include "pictures/cell_samples.h"
 
 struct CellJob {
@@ -74,9 +76,14 @@ class CellWorkers {
   // Waits until no job is queued or running (tests and benchmarks).
   void WaitUntilIdle();
 
-  // How many decodes have finished (cells not taken from the cache), and the cache itself,
-  // for tests and benchmarks.
+  // The cells kept on disk, looked up by a worker before it decodes and written after; none:
+  // memory only.
+  void UseDiskTier(std::shared_ptr<CellDiskTier> tier);
+
+  // How many decodes have finished (cells taken from neither cache), how many cells came from
+  // the disk, and the memory cache itself, for tests and benchmarks.
   std::uint64_t DecodesFinished();
+  std::uint64_t DiskCellsRead();
   void ClearCache();
 
  private:
@@ -91,6 +98,8 @@ class CellWorkers {
   std::shared_ptr<const CellSamples> TakeLocked(const CellJob& job);
   void BeginStopLocked();
   void JoinStopped(std::unique_lock<std::mutex>& lock);
+  void WriteOne(std::unique_lock<std::mutex>& lock);
+  bool PageJobQueued() const;
   bool Decoding(const CellKey& key) const;
   bool Queued(const CellKey& key) const;
 
@@ -105,6 +114,17 @@ class CellWorkers {
   std::uint64_t prefetchDecodeBytes_;
   bool stopping_ = false;
   unsigned running_ = 0;  // threads inside Run
+  // Cells decoded but not yet on disk: written once no page job is queued (a page's first
+  // visit never waits for them) and, at the latest, as the threads end.
+  struct PendingWrite {
+    std::shared_ptr<CellDiskTier> tier;
+    CellKey key;
+    std::shared_ptr<const CellSamples> samples;
+  };
+  std::shared_ptr<CellDiskTier> diskTier_;
+  std::deque<PendingWrite> pendingWrites_;
+  unsigned writing_ = 0;  // workers writing a cell to the disk tier
   std::uint64_t decodesFinished_ = 0;
+  std::uint64_t diskCellsRead_ = 0;
   std::uint64_t progress_ = 0;
 };

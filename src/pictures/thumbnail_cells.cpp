@@ -1,6 +1,7 @@
 #include "pictures/thumbnail_cells.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "browse/entry_table.h"
@@ -138,6 +139,15 @@ void StopThumbnailWork() {
 bool StopThumbnailWork(std::chrono::milliseconds patience) {
   prefetchContext.active = false;
   return Workers().Stop(patience);
+}
+
+void UseCellDiskCache(bool on) {
+  std::string folder;
+  if (on && !platform::CacheFolderPath(folder)) {
+    std::fputs("tundralux: cannot use the thumbnail cache: no home folder is known\n", stderr);
+    on = false;
+  }
+  Workers().UseDiskTier(on ? std::make_shared<CellDiskTier>(folder, kCellDiskBytes) : nullptr);
 }
 
 CellWorkers& ThumbnailWorkers() {

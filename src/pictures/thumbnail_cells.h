@@ -40,5 +40,9 @@ void StopThumbnailWork();
 // The same, waiting at most patience for them; false when a worker was still busy (a read
 // that does not return), which is then left to end with the process.
 bool StopThumbnailWork(std::chrono::milliseconds patience);
+// Keeps cells on disk between runs, in the platform's cache folder, or (off) in memory only.
+// The folder is made and read by the workers, when they first need it; a home that names no
+// cache folder says so once and keeps memory only.
+void UseCellDiskCache(bool on);
 // The workers and their cache, for tests and benchmarks.
 CellWorkers& ThumbnailWorkers();

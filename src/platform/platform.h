@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -154,6 +156,42 @@ bool GetFileIdentity(const char* path, FileIdentity& identity);
 // backend can hold a reader there, as a hung disk or network share would; the desktop
 // backends return at once.
 void BeforeFileRead(const char* path);
+
+// ---- The cache folder ----
+
+// Files the program may always make again (the thumbnail cells), kept between runs in a
+// folder of the user's own. Nothing here ever follows a link or writes outside that folder.
+
+// The cache folder's path: $XDG_CACHE_HOME/tundralux (~/.cache/tundralux when unset or not
+// absolute) on Linux, %LOCALAPPDATA%\Tundralux on Windows. False when no home is known.
+bool CacheFolderPath(std::string& path);
+// Makes the folder (and its missing parents); the folder itself private to the user (0700).
+// False, with the system's reason, when it cannot be made or is not a real folder of the
+// user's (a link, a file).
+bool MakePrivateFolder(const char* path, std::string& reason);
+// Reads a whole regular file of at most maxBytes, never through a link, and marks it used now
+// (its modification time, the cache's clock of use). False when it cannot be read so.
+bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+
+enum class CacheWriteResult {
+  ok,
+  failed,       // the folder takes no file (read-only, full, gone): reason says why
+  notReplaced,  // written, but something that is not a file holds the name: nothing kept
+};
+// Writes bytes to a new file in folder, then renames it to name: a reader sees the old file
+// or the whole new one, never a part, whoever else writes the same name at once.
+CacheWriteResult WriteCacheFile(const char* folder, const char* name,
+                                std::span<const std::uint8_t> bytes, std::string& reason);
+
+struct CacheFileInfo {
+  std::string name;
+  std::uint64_t size = 0;
+  std::int64_t usedNs = 0;  // last modification, nanoseconds since the epoch
+};
+// The regular files directly in folder (links and folders left out).
+std::vector<CacheFileInfo> ListCacheFiles(const char* folder);
+// Removes the file (a link itself, never its target); false when nothing was removed.
+bool RemoveCacheFile(const char* path);
 
 // ---- Picture decoding ----
 

@@ -19,7 +19,7 @@ target_link_libraries(tundralux_test_window PRIVATE X11::X11)
 add_executable(tundralux_e2e
   tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp tests/e2e/launcher_e2e_test.cpp
   tests/e2e/browse_e2e_test.cpp tests/e2e/programs_e2e_test.cpp tests/e2e/desktop_e2e_test.cpp
-  tests/e2e/command_line_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
+  tests/e2e/command_line_e2e_test.cpp tests/e2e/cell_cache_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 # The expected marks are drawn by the portable code over the scripted backend.
 target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image

@@ -41,6 +41,10 @@ void LauncherWindowTest::SetUp() {
   ASSERT_NE(driver_->display(), nullptr);
   folder_ = MakeTemporaryFolder("tundralux-e2e");
   ASSERT_FALSE(folder_.empty());
+  // The thumbnail cache goes to a folder of the test's own, never the home's nor the browsed
+  // folder's.
+  cacheHome_ = MakeTemporaryFolder("tundralux-e2e-cache");
+  ASSERT_FALSE(cacheHome_.empty());
   logPath_ = ArtifactFolder() / (TestName() + ".program.log");
   std::filesystem::remove(logPath_);
 }
@@ -50,6 +54,9 @@ void LauncherWindowTest::TearDown() {
   program_.reset();  // ends a program still running
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
+  std::filesystem::permissions(cacheHome_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(cacheHome_, ignored);
 }
 
 void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
@@ -57,7 +64,9 @@ void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
   ChildOptions options;
   options.arguments = command_;
   if (options.arguments.empty()) options.arguments = {TUNDRALUX_BINARY};
-  options.setEnvironment = {{"DISPLAY", serverDisplay}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  options.setEnvironment = {{"DISPLAY", serverDisplay},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                            {"XDG_CACHE_HOME", cacheHome_.string()}};
   for (const auto& [name, value] : set) options.setEnvironment[name] = value;
   options.unsetEnvironment = std::move(unset);
   options.directory = (launchFolder_.empty() ? folder_ : launchFolder_).string();

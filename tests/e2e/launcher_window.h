@@ -80,6 +80,7 @@ class LauncherWindowTest : public ::testing::Test {
   std::unique_ptr<XDriver> driver_;
   std::unique_ptr<ChildProcess> program_;
   std::filesystem::path folder_;
+  std::filesystem::path cacheHome_;     // XDG_CACHE_HOME of the program, unless set otherwise
   std::filesystem::path launchFolder_;  // where the program starts, when not folder_ itself
   std::vector<std::string> command_;    // the program and its arguments; empty: the Linux build
   std::filesystem::path logPath_;

@@ -1,0 +1,16 @@
+// cell_file_key.h — the key the cell entry fuzzer reads its inputs as, and its seeds are
+// written for.
+#pragma once
+
+#include "pictures/cell_cache.h"
+
+namespace fuzz {
+
+inline CellKey FuzzCellKey() {
+  CellKey key;
+  key.file = {2049, 1311768, 48122, 1'700'000'000'123'456'789, 1'700'000'100'987'654'321, true};
+  key.cellWidth = 140;
+  return key;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,107 @@
+#include "pictures/cell_entry.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kMagic[8] = {'T', 'L', 'X', 'C', 'E', 'L', 'L', 0};
+// Magic, version, the key (five 64-bit fields and the cell width), the refusal flag, then
+// width, height, columns and rows.
+constexpr std::size_t kHeaderBytes = 8 + 4 + 5 * 8 + 4 + 1 + 4 * 4;
+constexpr std::size_t kChecksumBytes = 8;
+
+std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xCBF29CE484222325u) {
+  for (const std::uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(bytes));
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint64_t Get(const std::uint8_t*& at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= std::uint64_t{at[i]} << (8 * i);
+  at += bytes;
+  return value;
+}
+
+void PutKey(std::vector<std::uint8_t>& out, const CellKey& key) {
+  Put(out, key.file.device, 8);
+  Put(out, key.file.file, 8);
+  Put(out, key.file.size, 8);
+  Put(out, static_cast<std::uint64_t>(key.file.modifiedNs), 8);
+  Put(out, static_cast<std::uint64_t>(key.file.changedNs), 8);
+  Put(out, static_cast<std::uint32_t>(key.cellWidth), 4);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeCellEntry(const CellKey& key, const CellSamples& samples) {
+  std::vector<std::uint8_t> out;
+  out.reserve(kHeaderBytes + samples.rgb.size() + kChecksumBytes);
+  out.resize(sizeof kMagic);
+  std::memcpy(out.data(), kMagic, sizeof kMagic);
+  Put(out, kCellEntryVersion, 4);
+  PutKey(out, key);
+  Put(out, samples.decoded ? 1 : 0, 1);
+  Put(out, samples.width, 4);
+  Put(out, samples.height, 4);
+  Put(out, samples.columns, 4);
+  Put(out, samples.rows, 4);
+  const std::size_t at = out.size();
+  out.resize(at + samples.rgb.size());
+  if (!samples.rgb.empty()) std::memcpy(out.data() + at, samples.rgb.data(), samples.rgb.size());
+  Put(out, Fnv1a(out), 8);
+  return out;
+}
+
+std::optional<CellSamples> ParseCellEntry(std::span<const std::uint8_t> bytes, const CellKey& key) {
+  if (bytes.size() < kHeaderBytes + kChecksumBytes) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  const std::uint8_t* at = bytes.data() + sizeof kMagic;
+  if (Get(at, 4) != kCellEntryVersion) return std::nullopt;
+
+  // The key is compared byte for byte with the one asked for, in the written layout.
+  std::vector<std::uint8_t> wanted;
+  PutKey(wanted, key);
+  if (std::memcmp(at, wanted.data(), wanted.size()) != 0) return std::nullopt;
+  at += wanted.size();
+
+  CellSamples samples;
+  const std::uint64_t flag = Get(at, 1);
+  if (flag > 1) return std::nullopt;
+  samples.decoded = flag == 1;
+  samples.width = static_cast<std::uint32_t>(Get(at, 4));
+  samples.height = static_cast<std::uint32_t>(Get(at, 4));
+  samples.columns = static_cast<std::uint32_t>(Get(at, 4));
+  samples.rows = static_cast<std::uint32_t>(Get(at, 4));
+  // 32-bit counts: the product fits in 64 bits and is checked against what is there.
+  const std::uint64_t rgbBytes = std::uint64_t{samples.columns} * samples.rows * 3;
+  const std::size_t body = bytes.size() - kHeaderBytes - kChecksumBytes;
+  if (rgbBytes != body) return std::nullopt;
+  if (!samples.decoded && (samples.width | samples.height | samples.columns | samples.rows) != 0) {
+    return std::nullopt;
+  }
+
+  const std::size_t checked = bytes.size() - kChecksumBytes;
+  const std::uint8_t* stored = bytes.data() + checked;
+  if (Get(stored, 8) != Fnv1a(bytes.first(checked))) return std::nullopt;
+  samples.rgb.assign(at, at + body);
+  return samples;
+}
+
+std::string CellEntryName(const CellKey& key) {
+  std::vector<std::uint8_t> bytes;
+  PutKey(bytes, key);
+  const std::uint64_t hash = Fnv1a(bytes);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(16, '0');
+  for (int i = 0; i < 16; ++i) name[15 - i] = kHex[(hash >> (4 * i)) & 0xF];
+  return name + ".cell";
+}

@@ -1,0 +1,160 @@
+// cache_files.cpp — the cache folder on Windows: under the user's local application data,
+// never through reparse points, written by renaming whole files into place.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32files/regular_file.h"
+#include "platform/win32files/wide_text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kNsPerTick = 100;
+constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
+
+std::int64_t Nanoseconds(FILETIME time) {
+  const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
+                                                       std::uint64_t{time.dwLowDateTime});
+  return (ticks - kTicksFrom1601To1970) * kNsPerTick;
+}
+
+std::wstring Joined(const char* folder, const char* name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return win32files::WideFromUtf8((path + name).c_str());
+}
+
+std::string LastError() {
+  return "error " + std::to_string(GetLastError());
+}
+
+}  // namespace
+
+bool CacheFolderPath(std::string& path) {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || local[0] == L'\0') return false;
+  path = win32files::Utf8FromWide(local);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  path += "Tundralux";
+  return true;
+}
+
+bool MakePrivateFolder(const char* path, std::string& reason) {
+  // The folder inherits the user's profile's permissions, which are the user's own. The
+  // parents first; a failure among them shows in the folder's own creation.
+  const std::wstring wide = win32files::WideFromUtf8(path);
+  for (std::size_t slash = wide.find_first_of(L"\\/", 3); slash != std::wstring::npos;
+       slash = wide.find_first_of(L"\\/", slash + 1)) {
+    CreateDirectoryW(wide.substr(0, slash).c_str(), nullptr);
+  }
+  if (CreateDirectoryW(wide.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+    reason = LastError();
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    reason = "not a folder of the user's own";
+    return false;
+  }
+  return true;
+}
+
+bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  const std::wstring wide = Joined("", path);
+  const auto open = [&wide](DWORD access) {
+    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  };
+  win32files::FileHandle file;
+  // A file whose time cannot be set (a read-only cache) is still read.
+  file.reset(open(GENERIC_READ | FILE_WRITE_ATTRIBUTES));
+  if (file.get() == INVALID_HANDLE_VALUE) file.reset(open(GENERIC_READ));
+  if (file.get() == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file.get(), &information) == 0) return false;
+  if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+          0 ||
+      GetFileType(file.get()) != FILE_TYPE_DISK) {
+    return false;
+  }
+  if (information.nFileSizeHigh != 0 || information.nFileSizeLow > maxBytes) return false;
+  bytes.resize(information.nFileSizeLow);
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) == 0) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(read);
+  // Used now: the least recently used files are the first removed.
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(file.get(), nullptr, nullptr, &now);
+  return true;
+}
+
+CacheWriteResult WriteCacheFile(const char* folder, const char* name,
+                                std::span<const std::uint8_t> bytes, std::string& reason) {
+  static std::atomic<unsigned> written{0};
+  const std::string temporaryName = std::string(name) + "." +
+                                    std::to_string(GetCurrentProcessId()) + "." +
+                                    std::to_string(written.fetch_add(1)) + ".tmp";
+  const std::wstring temporary = Joined(folder, temporaryName.c_str());
+  bool whole = true;
+  {
+    win32files::FileHandle file;
+    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+      reason = LastError();
+      return CacheWriteResult::failed;
+    }
+    DWORD wrote = 0;
+    if (!bytes.empty() && (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                     &wrote, nullptr) == 0 ||
+                           wrote != bytes.size())) {
+      reason = LastError();
+      whole = false;
+    }
+  }
+  if (!whole) {
+    DeleteFileW(temporary.c_str());
+    return CacheWriteResult::failed;
+  }
+  if (MoveFileExW(temporary.c_str(), Joined(folder, name).c_str(), MOVEFILE_REPLACE_EXISTING) ==
+      0) {
+    DeleteFileW(temporary.c_str());
+    return CacheWriteResult::notReplaced;
+  }
+  return CacheWriteResult::ok;
+}
+
+std::vector<CacheFileInfo> ListCacheFiles(const char* folder) {
+  std::vector<CacheFileInfo> files;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Joined(folder, "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
+    files.push_back({win32files::Utf8FromWide(found.cFileName),
+                     (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                     Nanoseconds(found.ftLastWriteTime)});
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  return files;
+}
+
+bool RemoveCacheFile(const char* path) {
+  return DeleteFileW(Joined("", path).c_str()) != 0;
+}
+
+}  // namespace platform
