@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "test_folder.h"
+
 namespace desk {
 
 using namespace std::chrono_literals;
@@ -20,13 +22,32 @@ int IgnoreError(Display*, XErrorEvent*) {
 
 std::string serverName;
 
+// Every program started gets a thumbnail cache of its own that starts empty: every run is a
+// first visit, and nothing is written to the home folder's cache.
+std::filesystem::path FreshCacheHome() {
+  struct Root {
+    std::filesystem::path path = e2e::MakeTemporaryFolder("tundralux-bench-cache");
+    ~Root() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Root root;
+  static int started = 0;
+  const std::filesystem::path folder = root.path / std::to_string(++started);
+  std::filesystem::create_directory(folder);
+  return folder;
+}
+
 std::unique_ptr<e2e::ChildProcess> Start(const Program& program,
                                          const std::filesystem::path& directory,
                                          const std::filesystem::path& logPath,
                                          const std::map<std::string, std::string>& environment) {
   e2e::ChildOptions options;
   options.arguments = program.arguments;
-  options.setEnvironment = {{"DISPLAY", serverName}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  options.setEnvironment = {{"DISPLAY", serverName},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                            {"XDG_CACHE_HOME", FreshCacheHome().string()}};
   for (const auto& [name, value] : environment) options.setEnvironment[name] = value;
   options.directory = directory.string();
   options.logPath = logPath.string();
