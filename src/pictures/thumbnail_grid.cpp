@@ -153,40 +153,47 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
 // 1 / kShowingShare of the time: the workers decoding the page share the processor with it.
 constexpr std::chrono::microseconds kFillInInterval{16'667};
 constexpr int kShowingShare = 8;
+// The frames and labels wait this long, or until a quarter of the page's pictures are there,
+// for the first pictures to be shown with them: where pictures come quickly the page costs a
+// frame less and its first frame shows many; where they do not (a slow disk), the frames are
+// there in less time than a person notices.
+constexpr std::chrono::milliseconds kFirstShowGrace{100};
 
-// Waits for the page's cells while the window stays answered: the page is shown at once with
-// its frames and labels, its first picture as soon as it arrives, and the rest as they
-// arrive, as often as the limits above allow. False when the program was asked to end
-// meanwhile.
+// Waits for the page's cells while the window stays answered: the page's frames and labels are
+// shown at once (with a quarter of its pictures if they come within kFirstShowGrace), its
+// first picture as soon as it arrives, and the rest as they arrive, as often as the limits
+// above allow. False when the program was asked to end meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  bool firstPictureShown = false;
-  Clock::time_point nextShow{};
-  const auto show = [&] {
-    const Clock::time_point start = Clock::now();
-    DrawPage(page, cells, false);
-    const bool answered = AnswerWindow(true);
-    const Clock::time_point end = Clock::now();
-    nextShow = end + std::max<Clock::duration>(kFillInInterval, (end - start) * kShowingShare);
-    return answered;
-  };
-  if (!show()) return false;
+  const Clock::time_point firstShowDue = Clock::now() + kFirstShowGrace;
+  const std::size_t quarterLeft = cells.missing - (cells.missing + 3) / 4;
+  bool shownOnce = false;
+  bool pictureShown = false;
   bool unshown = false;
+  Clock::time_point nextShow{};
   for (;;) {
     WaitForCellProgress(seen, kAnswerInterval);
     seen = CellProgress();
     if (cells.TakeReady()) unshown = true;
     if (cells.missing == 0) return true;
-    if (unshown && (!firstPictureShown || Clock::now() >= nextShow)) {
-      firstPictureShown = true;
-      unshown = false;
-      if (!show()) return false;
-    } else if (!AnswerWindow(false)) {
-      return false;
+    const Clock::time_point now = Clock::now();
+    const bool show = shownOnce ? unshown && (!pictureShown || now >= nextShow)
+                                : cells.missing <= quarterLeft || now >= firstShowDue;
+    if (!show) {
+      if (!AnswerWindow(false)) return false;
+      continue;
     }
+    DrawPage(page, cells, false);
+    const bool answered = AnswerWindow(true);
+    const Clock::time_point end = Clock::now();
+    nextShow = end + std::max<Clock::duration>(kFillInInterval, (end - now) * kShowingShare);
+    pictureShown = pictureShown || unshown;
+    shownOnce = true;
+    unshown = false;
+    if (!answered) return false;
   }
 }
 
