@@ -35,20 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr int kCell = 140;
 
-struct Planes {
-  std::vector<std::uint8_t> pixels;
-  std::vector<ElementId> ids;
-  bool operator==(const Planes&) const = default;
-};
-
-Planes PlanesNow() {
-  const std::size_t count = std::size_t(screenPlanes.width) * screenPlanes.height;
-  Planes planes;
-  planes.pixels.assign(screenPlanes.drawPlane.get(), screenPlanes.drawPlane.get() + count * 4);
-  planes.ids.assign(screenPlanes.pickPlane.get(), screenPlanes.pickPlane.get() + count);
-  return planes;
-}
-
 TestPicture Plain(Rgb colour) {
   return MakePicture(40, 30, [colour](int, int) { return colour; });
 }

@@ -105,6 +105,14 @@ int PickAt(int x, int y) {
   return screenPlanes.pickPlane[static_cast<std::size_t>(y) * screenPlanes.width + x];
 }
 
+Planes PlanesNow() {
+  const std::size_t count = std::size_t(screenPlanes.width) * screenPlanes.height;
+  Planes planes;
+  planes.pixels.assign(screenPlanes.drawPlane.get(), screenPlanes.drawPlane.get() + count * 4);
+  planes.ids.assign(screenPlanes.pickPlane.get(), screenPlanes.pickPlane.get() + count);
+  return planes;
+}
+
 std::string NativePath(std::string path) {
   for (char& c : path) {
     if (c == '/') c = platform::PathSeparator();

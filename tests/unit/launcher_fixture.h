@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "display/screen_planes.h"
 #include "platform/scripted/scripted.h"
 
 class LauncherTest : public ::testing::Test {
@@ -31,5 +34,12 @@ class LauncherTest : public ::testing::Test {
 unsigned PixelAt(int x, int y);
 // The id of logical pixel (x, y) of the pick plane.
 int PickAt(int x, int y);
+// The draw plane's pixels and the pick plane's ids, to compare one drawing with another.
+struct Planes {
+  std::vector<std::uint8_t> pixels;
+  std::vector<ElementId> ids;
+  bool operator==(const Planes&) const = default;
+};
+Planes PlanesNow();
 // A path written with '/' in the platform's own separator.
 std::string NativePath(std::string path);

@@ -85,20 +85,6 @@ std::string FirstDifference(const CellSamples& a, const CellSamples& b) {
   return "the same";
 }
 
-struct Planes {
-  std::vector<std::uint8_t> pixels;
-  std::vector<ElementId> ids;
-  bool operator==(const Planes&) const = default;
-};
-
-Planes PlanesNow() {
-  const std::size_t count = std::size_t(screenPlanes.width) * screenPlanes.height;
-  Planes planes;
-  planes.pixels.assign(screenPlanes.drawPlane.get(), screenPlanes.drawPlane.get() + count * 4);
-  planes.ids.assign(screenPlanes.pickPlane.get(), screenPlanes.pickPlane.get() + count);
-  return planes;
-}
-
 class ThumbnailCellsTest : public LauncherTest {
  protected:
   void SetUp() override {
