@@ -32,15 +32,6 @@ void CellWorkers::BeginPage(const std::vector<CellJob>& jobs) {
   jobQueued_.notify_all();
 }
 
-std::shared_ptr<const CellSamples> CellWorkers::Wait(const CellJob& job) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (auto samples = TakeLocked(job)) return samples;
-    if (stopping_ || workers_.empty()) return nullptr;
-    jobDone_.wait(lock);
-  }
-}
-
 std::shared_ptr<const CellSamples> CellWorkers::TryTake(const CellJob& job) {
   const std::lock_guard lock(mutex_);
   if (auto samples = TakeLocked(job)) return samples;

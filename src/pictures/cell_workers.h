@@ -1,6 +1,6 @@
 // cell_workers.h — the threads that decode thumbnail cells, and the cache they fill.
 //
-// Ownership: the main thread asks (BeginPage, Wait, Prefetch, CancelAll, Stop) and draws;
+// Ownership: the main thread asks (BeginPage, TryTake, Prefetch, CancelAll, Stop) and draws;
 // the workers only decode files into CellSamples (or read them from the disk tier) and put
 // them into the cache, which, like the queue, is shared under one mutex; they write decoded
 // cells to the disk tier once no page waits for a decode. Workers never touch the launcher's
@@ -53,8 +53,6 @@ class CellWorkers {
   // Starts a page: its jobs are decoded first, in this order, unless cached or already being
   // decoded; queued prefetch jobs are dropped and running decodes of other cells cancelled.
   void BeginPage(const std::vector<CellJob>& jobs);
-  // The samples of a job of the page, once a worker has them; null only while stopping.
-  std::shared_ptr<const CellSamples> Wait(const CellJob& job);
   // The samples of a job of the page if a worker has them already, else null; a job cancelled
   // or dropped from the cache since the page began is asked for again, first. While stopping,
   // samples of nothing decoded.

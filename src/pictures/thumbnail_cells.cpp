@@ -92,10 +92,6 @@ std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last) {
   return cellJobs;
 }
 
-std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job) {
-  return Workers().Wait(job);
-}
-
 std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job) {
   return Workers().TryTake(job);
 }

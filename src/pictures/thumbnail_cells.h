@@ -21,8 +21,6 @@
 // none for an entry whose decode would be refused without reading its file (not a picture
 // name, a path that does not fit, nothing there or not a plain file).
 std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last);
-// The samples of one of the page's jobs, once ready; null only while stopping.
-std::shared_ptr<const CellSamples> WaitForCell(const CellJob& job);
 // The samples of one of the page's jobs if they are ready, else null.
 std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job);
 // A count that grows whenever a cell's decode ends, and a wait of at most timeout until it
