@@ -35,8 +35,8 @@ class WholePictureSink final : public platform::PictureRowSink {
  public:
   explicit WholePictureSink(DecodeTask& task) : task_(task) {}
 
-  void WantRows(std::uint32_t width, std::uint32_t height,
-                std::vector<std::uint32_t>& rows) override {
+  void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                std::vector<std::uint32_t>&) override {
     stride_ = std::size_t{width} * 4;
     base_ = task_.pixels->Reserve(stride_ * height);
     task_.width = width;
@@ -61,7 +61,8 @@ class WholePictureSink final : public platform::PictureRowSink {
 
 void RunDecode(const std::shared_ptr<DecodeTask>& task) {
   WholePictureSink sink(*task);
-  const bool decoded = platform::DecodePictureRows(task->path.c_str(), task->maxPixels, sink);
+  const bool decoded = platform::DecodePictureRows(task->path.c_str(), task->maxPixels, sink) ==
+                       platform::DecodeResult::ok;
   const std::lock_guard lock(task->mutex);
   task->decoded = decoded && !task->cancel;
   task->done = true;

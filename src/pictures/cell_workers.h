@@ -6,6 +6,10 @@
 // cells to the disk tier once no page waits for a decode. Workers never touch the launcher's
 // records or the working directory: a job names its file by a full path.
 //
+// A cell whose file could not be read (the system failed, not the file) is kept only for the
+// page that asked for it: the next page that wants it has it decoded again, and it never goes
+// to disk.
+//
 // A page's jobs go first, in the order given, so that the main thread can draw each cell as
 // soon as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
 // dropped, and a decode that is running for one is cancelled, as soon as a page asks for

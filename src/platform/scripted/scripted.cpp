@@ -40,6 +40,8 @@ struct ReadGate {
   std::condition_variable opened;
   std::string nameEnd;  // empty: nothing is held
   int waiting = 0;
+  std::string faultNameEnd;  // empty: no read fails
+  platform::ReadFault fault = platform::ReadFault::none;
 };
 
 ReadGate gate;
@@ -53,6 +55,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 void Reset() {
   world = ScriptedWorld{};
   ReleaseFileReads();
+  FailFileReads("", platform::ReadFault::none);
+}
+void FailFileReads(const std::string& nameEnd, platform::ReadFault fault) {
+  const std::lock_guard lock(gate.mutex);
+  gate.faultNameEnd = nameEnd;
+  gate.fault = fault;
 }
 void HoldFileReads(const std::string& nameEnd) {
   const std::lock_guard lock(gate.mutex);
@@ -215,15 +223,19 @@ bool TakeWindowMessage(WindowMessage& message) {
   return true;
 }
 
-void BeforeFileRead(const char* path) {
+ReadFault BeforeFileRead(const char* path) {
   std::unique_lock lock(scripted::gate.mutex);
   const auto held = [&] {
     return !scripted::gate.nameEnd.empty() && scripted::EndsWith(path, scripted::gate.nameEnd);
   };
-  if (!held()) return;
-  scripted::gate.waiting += 1;
-  scripted::gate.opened.wait(lock, [&] { return !held(); });
-  scripted::gate.waiting -= 1;
+  if (held()) {
+    scripted::gate.waiting += 1;
+    scripted::gate.opened.wait(lock, [&] { return !held(); });
+    scripted::gate.waiting -= 1;
+  }
+  const bool failing =
+      !scripted::gate.faultNameEnd.empty() && scripted::EndsWith(path, scripted::gate.faultNameEnd);
+  return failing ? scripted::gate.fault : ReadFault::none;
 }
 
 bool StartProgram(const char* file, const char* parameters, ParameterSplit split) {

@@ -3,6 +3,8 @@
 
 namespace platform {
 
-void BeforeFileRead(const char*) {}
+ReadFault BeforeFileRead(const char*) {
+  return ReadFault::none;
+}
 
 }  // namespace platform
