@@ -4,10 +4,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
 #include "display/element_ids.h"
 #include "display/screen_planes.h"
@@ -44,32 +45,31 @@ PageShape CurrentPageShape() {
   return {(screenPlanes.width - 2) / cellWidth, (screenPlanes.height - 62) / cellHeight};
 }
 
-// Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
-// folder, which is current only for the call. When the browsed folder cannot be made current
-// the start directory stays current, as for the listing, whose names are then its own.
+// Classifies names[k] and, when it is a BMP or JPEG, decodes it from the folder the listing
+// was read from (the start directory when the browsed folder cannot be entered).
 void ClassifyAndDecode(const char* name) {
-  platform::SetWorkingDirectory(state.currentFolder);
   textureLoader.ClassifyPicture(name, state.currentPicture);
-  platform::SetWorkingDirectory(state.startDirectory);
   state.pictureLoaded = 0;
   if (textureLoader.decodable != 1) return;
-  platform::SetWorkingDirectory(state.currentFolder);
-  if (textureLoader.LoadPicture(name, state.currentPicture) == 1) state.pictureLoaded = 1;
-  platform::SetWorkingDirectory(state.startDirectory);
+  if (textureLoader.LoadPictureFrom(ListedFolder(), name, state.currentPicture) == 1) {
+    state.pictureLoaded = 1;
+  }
   textureLoader.panGain = 3;
   textureLoader.overlayShown = 1;
 }
 
-// The page's cells: each entry's job (none where nothing is decoded) and, once a worker has
-// them, its samples.
+// The page's cells: each entry's job (none where nothing is decoded) once the workers have
+// looked the page's files up, and, once a worker has them, its samples.
 struct PageCells {
   int first = 0;
   int last = 0;
-  std::vector<std::optional<CellJob>> jobs;
+  std::shared_ptr<CellLookup> lookup;
+  std::vector<std::optional<CellJob>> jobs;  // empty until the lookup is complete
   std::vector<std::shared_ptr<const CellSamples>> samples;
-  std::size_t missing = 0;  // jobs whose samples are not here yet
+  std::size_t missing = 0;  // cells not here yet; until the jobs are known, every candidate
 
   const CellJob* JobOf(int entry) const {
+    if (jobs.empty()) return nullptr;
     const auto& job = jobs[static_cast<std::size_t>(entry - first)];
     return job ? &*job : nullptr;
   }
@@ -79,6 +79,13 @@ struct PageCells {
 
   // Takes what the workers have finished; true when something new arrived.
   bool TakeReady() {
+    if (jobs.empty()) {
+      auto looked = PageJobsIfLookedUp(lookup);
+      if (!looked) return false;
+      jobs = std::move(*looked);
+      missing = 0;
+      for (const auto& job : jobs) missing += job ? 1 : 0;
+    }
     bool arrived = false;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       if (!jobs[i] || samples[i]) continue;
@@ -93,9 +100,9 @@ struct PageCells {
 };
 
 PageCells BeginPage(int first, int last) {
-  PageCells cells{first, last, BeginPageOfCells(first, last), {}, 0};
-  cells.samples.resize(cells.jobs.size());
-  for (const auto& job : cells.jobs) cells.missing += job ? 1 : 0;
+  PageCells cells{first, last, BeginPageOfCells(first, last), {}, {}, 0};
+  cells.samples.resize(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  for (const std::string& path : cells.lookup->paths) cells.missing += path.empty() ? 0 : 1;
   return cells;
 }
 
@@ -208,6 +215,8 @@ void DrawThumbnailGrid() {
   ClearScreen();
   const PageShape page = CurrentPageShape();
   RelistFolder();
+  // Asked to end while the folder was read: the program ends after this pass.
+  if (state.quitRequested == 1) return;
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
   // Every cell's job is handed out first, so that the workers decode while the page waits.

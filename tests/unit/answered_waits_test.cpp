@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
+#include "display/answered_task.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
 #include "launcher/main_loop.h"
@@ -91,7 +92,7 @@ class AnsweredWaitTest : public LauncherTest {
     StopThumbnailWork();
     ThumbnailWorkers().ClearCache();
     // A decode given up on ends once its read is let go.
-    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     LauncherTest::TearDown();
@@ -195,12 +196,12 @@ TEST_F(AnsweredWaitTest, TheViewersDecodeAnswersTheWindowAndEndsOnEscapeOrClose)
     EXPECT_EQ(scripted::FrameCount(), framesBefore + 1) << c.what;
     // Nothing is held back once the program is ending.
     EXPECT_TRUE(scripted::Pauses().empty()) << c.what;
-    EXPECT_EQ(DecodesLeftBehind(), 1) << c.what;
+    EXPECT_EQ(TasksLeftBehind(), 1) << c.what;
     scripted::ReleaseFileReads();
-    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(DecodesLeftBehind(), 0) << c.what;
+    EXPECT_EQ(TasksLeftBehind(), 0) << c.what;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
 #include "browse/folder_navigation.h"
 #include "browse_fixture.h"
 #include "state/launcher_state.h"
