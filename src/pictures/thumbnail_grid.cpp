@@ -68,6 +68,7 @@ struct PageCells {
   std::vector<std::shared_ptr<const CellSamples>> samples;
   std::size_t missing = 0;  // cells not here yet; until the jobs are known, every candidate
 
+  bool JobsKnown() const { return !jobs.empty() || missing == 0; }
   const CellJob* JobOf(int entry) const {
     if (jobs.empty()) return nullptr;
     const auto& job = jobs[static_cast<std::size_t>(entry - first)];
@@ -165,17 +166,22 @@ constexpr int kShowingShare = 8;
 // frame less and its first frame shows many; where they do not (a slow disk), the frames are
 // there in less time than a person notices.
 constexpr std::chrono::milliseconds kFirstShowGrace{100};
+// Files still being looked up after this long are on slow storage (a network share): no
+// picture comes within the grace above, and the frames and labels are shown at once.
+constexpr std::chrono::milliseconds kSlowLookup{16};
 
 // Waits for the page's cells while the window stays answered: the page's frames and labels are
-// shown at once (with a quarter of its pictures if they come within kFirstShowGrace), its
-// first picture as soon as it arrives, and the rest as they arrive, as often as the limits
-// above allow. False when the program was asked to end meanwhile.
+// shown at once (with a quarter of its pictures if they come within kFirstShowGrace, unless
+// its files are slow to look up), its first picture as soon as it arrives, and the rest as
+// they arrive, as often as the limits above allow. False when the program was asked to end
+// meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  const Clock::time_point firstShowDue = Clock::now() + kFirstShowGrace;
+  const Clock::time_point begun = Clock::now();
+  const Clock::time_point firstShowDue = begun + kFirstShowGrace;
   const std::size_t quarterLeft = cells.missing - (cells.missing + 3) / 4;
   bool shownOnce = false;
   bool pictureShown = false;
@@ -188,7 +194,8 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     if (cells.missing == 0) return true;
     const Clock::time_point now = Clock::now();
     const bool show = shownOnce ? unshown && (!pictureShown || now >= nextShow)
-                                : cells.missing <= quarterLeft || now >= firstShowDue;
+                                : cells.missing <= quarterLeft || now >= firstShowDue ||
+                                      (!cells.JobsKnown() && now >= begun + kSlowLookup);
     if (!show) {
       if (!AnswerWindow(false)) return false;
       continue;
