@@ -65,6 +65,7 @@ void RelistFolder() {
   const auto task =
       std::make_shared<ListingTask>(launcherState.currentFolder, launcherState.startDirectory);
   if (!RunWhileAnswering(task)) return;
+  AllocateEntryTable();  // start-up's storage; allocates only where nothing has yet
   const auto& names = task->names();
   for (std::size_t i = 0; i < names.size(); ++i) {
     StoreName(entryTable.names[i + 1], names[i]);
