@@ -32,7 +32,9 @@ class ListingTask final : public AnsweredTask {
             return names_.size() < static_cast<std::size_t>(kMaxEntries);
           });
       listed_ = *path;
-      if (result == platform::FolderListing::listed || cancelled()) return;
+      if (result == platform::FolderListing::listed || cancelled() || folder_ == fallback_) {
+        return;
+      }
     }
     // Neither can be entered (the start directory removed): an empty listing.
   }
