@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "display/window_answer.h"
+#include "state/launcher_state.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ struct TaskEnd {
 }  // namespace
 
 bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task) {
+  // Once the program is ending nothing more is waited for: another pass's listing would
+  // otherwise cost its patience again.
+  if (launcherState.quitRequested != 0) return false;
   auto end = std::make_shared<TaskEnd>();
   std::thread thread([task, end] {
     task->Run();
