@@ -138,11 +138,19 @@ std::int32_t TextureLoader::ClassifyPicture(const char* name, PictureInfo& info)
 }
 
 std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
+  char folder[kFullPathCapacity];
+  if (!platform::GetWorkingDirectory(folder, sizeof folder)) {
+    ClassifyPicture(name, info);
+    return 0;
+  }
+  return LoadPictureFrom(folder, name, info);
+}
+
+std::int32_t TextureLoader::LoadPictureFrom(const char* folder, const char* name,
+                                            PictureInfo& info) {
   ClassifyPicture(name, info);
   if (decodable != 1) return 0;
-  char folder[kFullPathCapacity];
   char path[kFullPathCapacity];
-  if (!platform::GetWorkingDirectory(folder, sizeof folder)) return 0;
   if (!PathToDecode(folder, name, path)) return 0;
   return DecodePicture(path, info);
 }
@@ -195,14 +203,14 @@ void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedH
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  // Taken before the file is read, so that a file changed meanwhile differs from it later.
+  // Looked up by the decoding thread before it reads the file, so that a file changed
+  // meanwhile differs from it later.
   platform::FileIdentity identity;
-  platform::GetFileIdentity(path, identity);
   const auto& bits = DecodeScratch();
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
   const bool decoded =
-      DecodeWhileAnswering(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight);
+      DecodeWhileAnswering(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight, &identity);
   std::int32_t result = 0;
   if (decoded) {
     PictureInfo picture = info;

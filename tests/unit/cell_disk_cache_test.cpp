@@ -123,6 +123,13 @@ class CellDiskCacheTest : public LauncherTest {
     return PickAt(x, y) == 4000 + k ? PixelAt(x, y) : 0u;
   }
 
+  // The photos folder emptied; left first, as Windows removes no folder that is current.
+  void EmptyPhotos() const {
+    fs::current_path(folder_);
+    fs::remove_all(photos_);
+    fs::create_directory(photos_);
+  }
+
   CellKey KeyOf(const char* name) const {
     CellKey key;
     key.cellWidth = kCell;
@@ -192,22 +199,26 @@ TEST_F(CellDiskCacheTest, OnlyTheContentIsARefusalKeptAFailedReadIsTriedAgainAtT
     const char* what;
     std::vector<std::uint8_t> bytes;
   };
-  std::vector<std::uint8_t> tooLarge =
-      bmp_fixture::HeaderBytes({.width = 20000, .height = 10000, .bitsPerPixel = 8});
-  tooLarge[30] = 1;  // RLE8: the size alone refuses it
-  tooLarge.insert(tooLarge.end(), {0, 1});
   const Refusal refusals[] = {
       {"not a picture", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
+      {"corrupt", {0xFF, 0xD8, 0xFF, 0x00}},
+#ifndef _WIN32  // on Windows the platform's loader decides which kinds and sizes it shows
       {"a kind not shown (2 bits a pixel)",
        bmp_fixture::BitmapBytes({.width = 4, .height = 2, .bitsPerPixel = 2})},
-      {"corrupt", {0xFF, 0xD8, 0xFF, 0x00}},
-      {"more pixels than a decode accepts", tooLarge},
+      {"more pixels than a decode accepts",
+       [] {
+         std::vector<std::uint8_t> bytes =
+             bmp_fixture::HeaderBytes({.width = 20000, .height = 10000, .bitsPerPixel = 8});
+         bytes[30] = 1;  // RLE8: the size alone refuses it
+         bytes.insert(bytes.end(), {0, 1});
+         return bytes;
+       }()},
+#endif
   };
   for (const Refusal& c : refusals) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(photos_);
+    EmptyPhotos();
     fs::remove_all(cache_);
-    fs::create_directory(photos_);
     WriteBytes(photos_ / "x.bmp", c.bytes);
     StartRun();
     const std::uint64_t decodes = Decodes();
@@ -228,9 +239,8 @@ TEST_F(CellDiskCacheTest, OnlyTheContentIsARefusalKeptAFailedReadIsTriedAgainAtT
   };
   for (const platform::ReadFault fault : faults) {
     SCOPED_TRACE(static_cast<int>(fault));
-    fs::remove_all(photos_);
+    EmptyPhotos();
     fs::remove_all(cache_);
-    fs::create_directory(photos_);
     WriteBmp(photos_ / "a.bmp", Plain({200, 0, 0}), 24, false);
     WriteJpeg(photos_ / "c.jpg", Detailed(), JpegKind::progressive);
     StartRun();
@@ -466,8 +476,7 @@ TEST_F(CellDiskCacheTest, TheFolderIsMadePrivateHeldOpenAndMadeAgainWhenRemoved)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder_ / "cache");
-    fs::remove_all(photos_);
-    fs::create_directory(photos_);
+    EmptyPhotos();
     WriteBmp(photos_ / "a.bmp", Plain({200, 0, 0}), 24, false);
     if (!c.before()) {
       std::printf("skipped '%s': needs the superuser\n", c.name);

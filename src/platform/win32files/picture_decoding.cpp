@@ -177,7 +177,7 @@ DecodeResult Render(const char* path, std::uint64_t maxPixels, RenderedPicture& 
   if (const DecodeResult file = CompleteDiskFile(path); file != DecodeResult::ok) return file;
   wchar_t widePath[MAX_PATH];
   // Fails, rather than cutting, when the path does not fit.
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, MAX_PATH) == 0) {
     return DecodeResult::refused;
   }
   DecodeResources& resources = rendered.resources;

@@ -1,4 +1,5 @@
-// file_reads.cpp — the desktop program reads its files as they come: nothing holds a read.
+// file_reads.cpp — the desktop program reads its files and folders as they come: nothing
+// holds a read or a lookup.
 #include "platform/platform.h"
 
 namespace platform {
@@ -6,5 +7,7 @@ namespace platform {
 ReadFault BeforeFileRead(const char*) {
   return ReadFault::none;
 }
+
+void BeforeMetadataCall(MetadataCall, const char*) {}
 
 }  // namespace platform
