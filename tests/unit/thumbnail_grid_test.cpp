@@ -13,6 +13,7 @@
 #include "launcher_fixture.h"
 #include "picture_files.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 
 namespace {
@@ -139,6 +140,8 @@ TEST_F(ThumbnailGridTest, ReducedPicturesHaveTheWorkedSampleCounts) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    // The last page's prefetch may still be looking at the file.
+    ThumbnailWorkers().WaitUntilIdle();
     std::filesystem::remove_all(folder_ / "sub");
     std::filesystem::create_directory(folder_ / "sub");
     const TestPicture picture = MakePicture(c.width, c.height, [&](int x, int y) {
