@@ -19,6 +19,8 @@ namespace {
 // of the pass.
 void ShowMovedFolder() {
   RelistFolder();
+  // Asked to end while the folder was read: nothing is left to hold back.
+  if (launcherState.quitRequested == 1) return;
   launcherState.selectedEntry = 1;
   launcherState.listShown = 1;
   launcherState.relistPending = 1;
@@ -54,5 +56,6 @@ void ClickListRow(int k) {
   } else if (std::strcmp(name, ".") != 0) {
     EnterFolder(name);
   }
+  if (launcherState.quitRequested == 1) return;
   platform::Pause(pause_ms::kRowOpen);
 }

@@ -55,6 +55,11 @@ void ResetPan() {
   state.panX = state.panY = 0;
 }
 
+// A pause after a listing: none once the program was asked to end while the folder was read.
+void PauseUnlessEnding(int milliseconds) {
+  if (state.quitRequested == 0) Pause(milliseconds);
+}
+
 void PlaySelectedEntry() {
   StartPlayer();
   PlacePlayerWindow();
@@ -94,7 +99,7 @@ void ClickInGrid() {
   if ((id == 0 && CursorLogicalY() < screenPlanes.height - 30) || id == kThumbnailsButtonId) {
     ShowListView();
     RelistFolder();
-    Pause(pause_ms::kClick);
+    PauseUnlessEnding(pause_ms::kClick);
   } else if (id == kPageBackButtonId) {
     PageBackKey();
     Pause(pause_ms::kClick);
@@ -108,7 +113,7 @@ void ClickInViewer() {
   if (state.pictureShown != 1) return;
   ShowThumbnailGrid();
   RelistFolder();
-  Pause(pause_ms::kClick);
+  PauseUnlessEnding(pause_ms::kClick);
 }
 
 void ClickInList() {
@@ -119,7 +124,7 @@ void ClickInList() {
     RelistFolder();
     state.firstThumbnail = state.selectedEntry;
     ResetPan();
-    Pause(pause_ms::kClick);
+    PauseUnlessEnding(pause_ms::kClick);
   } else if (id == kCenterButtonId) {
     state.panX = screenPlanes.width / 3;
     state.panY = -(screenPlanes.height / 5);

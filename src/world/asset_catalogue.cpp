@@ -3,6 +3,9 @@
 // Groups are read in this order, each in the order listed. Sixteen files appear twice and
 // fill two slots, each with its own copy.
 #include <array>
+#include <cctype>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -252,8 +255,27 @@ std::string AssetPath(const AssetEntry& entry) {
 }
 
 void LoadAssetBitmaps() {
+  // Each folder is listed once and only the files it holds are opened: a folder that is not
+  // there (most folders a user browses have none) costs one call instead of one per file, and
+  // on a network share every call is a round trip. Names match ignoring case, as they open on
+  // Windows; the open itself decides.
+  std::map<std::string, std::set<std::string>> present;
+  const auto lower = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  for (const AssetEntry& entry : kAssetCatalogue) {
+    const auto [names, fresh] = present.try_emplace(entry.folder);
+    if (!fresh) continue;
+    const std::string folder = std::string(".") + platform::PathSeparator() + entry.folder;
+    platform::ListFolderEntries(folder.c_str(), [&](const platform::FolderEntry& found) {
+      names->second.insert(lower(found.name));
+      return true;
+    });
+  }
   // A file that is missing or malformed leaves its slot empty; the rest still load.
   for (const AssetEntry& entry : kAssetCatalogue) {
+    if (!present[entry.folder].contains(lower(entry.file))) continue;
     ReadBitmapIntoSlot(AssetPath(entry).c_str(), entry.slot);
   }
 }
