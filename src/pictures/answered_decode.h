@@ -6,19 +6,57 @@
 // and given up: one that does not stop within kStopPatience (a read stuck in the kernel) is
 // left to end on its own, holding nothing but what it was given, and the program ends without
 // waiting for it.
+//
+// A decode may be started before anyone waits for it (the grid decodes the picture under a
+// resting pointer ahead of the click) and finished later, or dropped: a decode dropped while
+// it runs is cancelled and left to end on its own.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
-// Decodes the file at path into pixels: width × height pixels of 4 bytes (red, green, blue,
-// a fourth byte left to the caller), bottom row first. False, with width and height 0, when
-// the file is refused, or when the wait was given up.
+class PictureDecode {
+ public:
+  // Starts decoding the file at path into pixels: width × height pixels of 4 bytes (red,
+  // green, blue, a fourth byte left to the caller), bottom row first.
+  PictureDecode(const char* path, std::uint64_t maxPixels,
+                std::shared_ptr<platform::PixelStore> pixels);
+  ~PictureDecode();
+  PictureDecode(const PictureDecode&) = delete;
+  PictureDecode& operator=(const PictureDecode&) = delete;
+
+  const std::string& Path() const;
+  const std::shared_ptr<platform::PixelStore>& Pixels() const;
+  // Whether the decode has ended, and whether three quarters of its rows are in.
+  bool Ended() const;
+  bool NearlyDone() const;
+  // Whether it was cancelled: the program was asked to end while it was waited for.
+  bool Cancelled() const;
+  // Waits for the end while the window stays answered. False, with width and height 0, when
+  // the file is refused, or when the wait was given up.
+  bool Finish(std::uint32_t& width, std::uint32_t& height);
+
+  struct Task;
+
+ private:
+  std::shared_ptr<Task> task_;
+  std::thread thread_;
+};
+
+// Decodes the file at path into pixels, waiting as PictureDecode::Finish does.
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
                           const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
                           std::uint32_t& height);
+
+// Something to show while the next decode is waited for (the grid's click shows the picture's
+// cell enlarged): drawn into the draw plane once, before the first wait of the next Finish
+// that has to wait, and shown. Kept until then or until it is set again (empty: nothing).
+void ShowWhileNextDecodeRuns(std::function<void()> draw);
 
 // Decodes given up on that have not ended yet.
 int DecodesLeftBehind();

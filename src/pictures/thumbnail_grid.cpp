@@ -13,7 +13,10 @@
 #include "display/screen_planes.h"
 #include "display/text.h"
 #include "display/window_answer.h"
+#include "pictures/answered_decode.h"
 #include "pictures/cell_samples.h"
+#include "pictures/decode_ahead.h"
+#include "pictures/provisional_picture.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
@@ -44,6 +47,9 @@ PageShape CurrentPageShape() {
   return {(screenPlanes.width - 2) / cellWidth, (screenPlanes.height - 62) / cellHeight};
 }
 
+// The pan gain a grid cell's decode leaves, whatever its outcome.
+constexpr int kOpenedPanGain = 3;
+
 // Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
 // folder, which is current only for the call. When the browsed folder cannot be made current
 // the start directory stays current, as for the listing, whose names are then its own.
@@ -56,7 +62,7 @@ void ClassifyAndDecode(const char* name) {
   platform::SetWorkingDirectory(state.currentFolder);
   if (textureLoader.LoadPicture(name, state.currentPicture) == 1) state.pictureLoaded = 1;
   platform::SetWorkingDirectory(state.startDirectory);
-  textureLoader.panGain = 3;
+  textureLoader.panGain = kOpenedPanGain;
   textureLoader.overlayShown = 1;
 }
 
@@ -110,7 +116,7 @@ void RecordCell(const char* name, const CellJob* job, const CellSamples* samples
                                state.currentPicture);
     state.pictureLoaded = 1;
   }
-  textureLoader.panGain = 3;
+  textureLoader.panGain = kOpenedPanGain;
   textureLoader.overlayShown = 1;
 }
 
@@ -197,6 +203,46 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   }
 }
 
+// The page on screen, once drawn in full: what its cells are and hold, for the decode ahead
+// and the click. Main thread only.
+std::optional<PageCells> shownPage;
+int shownPageSize = 0;
+// Whether the prefetch was dropped for a decode ahead, to be asked for again after it.
+bool prefetchHeld = false;
+
+const CellJob* ShownJobOf(int entry) {
+  if (!shownPage || entry < shownPage->first || entry > shownPage->last) return nullptr;
+  return shownPage->JobOf(entry);
+}
+
+// While the click's decode is awaited, the clicked cell's samples enlarged to where the
+// picture will stand; the grid's image is put back if the decode fails.
+class ProvisionalFrame {
+ public:
+  explicit ProvisionalFrame(int entry) {
+    const CellJob* job = ShownJobOf(entry);
+    const CellSamples* samples = job != nullptr ? shownPage->SamplesOf(entry) : nullptr;
+    if (samples == nullptr || !samples->decoded) return;
+    ShowWhileNextDecodeRuns([this, samples = *samples, cellWidth = job->key.cellWidth] {
+      grid_ = CopySavedImage();
+      DrawProvisionalPicture(samples, cellWidth, kOpenedPanGain);
+      shown_ = true;
+    });
+  }
+  ~ProvisionalFrame() { ShowWhileNextDecodeRuns(nullptr); }
+  ProvisionalFrame(const ProvisionalFrame&) = delete;
+  ProvisionalFrame& operator=(const ProvisionalFrame&) = delete;
+
+  // The decode failed: the grid stays on screen, as without the stand-in.
+  void GiveUp() {
+    if (shown_) PutBackSavedImage(grid_);
+  }
+
+ private:
+  std::vector<std::uint8_t> grid_;
+  bool shown_ = false;
+};
+
 }  // namespace
 
 void DrawThumbnailGrid() {
@@ -210,6 +256,9 @@ void DrawThumbnailGrid() {
   RelistFolder();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
+  shownPage.reset();
+  DropDecodeAhead();
+  prefetchHeld = false;
   // Every cell's job is handed out first, so that the workers decode while the page waits.
   PageCells cells = BeginPage(state.firstThumbnail, last);
   // Asked to end: the page is left unfinished, the program ends after this pass.
@@ -218,6 +267,27 @@ void DrawThumbnailGrid() {
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
   PrefetchAroundPage(page.Size());
+  shownPage = std::move(cells);
+  shownPageSize = page.Size();
+}
+
+void DecodeAheadUnderPointer() {
+  const bool gridOnScreen = GridShown() && state.thumbnailsPending == 0;
+  const CellJob* job = nullptr;
+  if (gridOnScreen) {
+    const ElementId id = PickIdUnderCursor();
+    if (id >= kThumbnailIdBase && id < kThumbnailIdEnd) job = ShownJobOf(id - kThumbnailIdBase);
+  }
+  const bool running = PointerRestsOn(job != nullptr ? job->path.c_str() : nullptr,
+                                      job != nullptr ? job->key.file : platform::FileIdentity{});
+  // The decode ahead goes before the prefetch: the click it serves is nearer.
+  if (running && !prefetchHeld) {
+    DropPrefetch();
+    prefetchHeld = true;
+  } else if (!running && prefetchHeld) {
+    prefetchHeld = false;
+    if (gridOnScreen) PrefetchAroundPage(shownPageSize);
+  }
 }
 
 void NextThumbnailPage() {
@@ -236,9 +306,11 @@ void PreviousThumbnailPage() {
 
 void OpenPicture(int k) {
   state.listShown = 0;
+  ProvisionalFrame provisional(k);
   ClassifyAndDecode(EntryName(k));
   // Asked to end while the picture was read: nothing is left to hold back.
   if (state.quitRequested == 1) return;
+  if (state.pictureLoaded != 1) provisional.GiveUp();
   platform::Pause(pause_ms::kPictureOpen);
   if (state.pictureLoaded == 1) {
     state.pictureShown = 1;
