@@ -62,6 +62,10 @@ std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,
   return std::move(ahead.decode);
 }
 
+bool DecodeAheadEnded() {
+  return ahead.decode && ahead.decode->Ended();
+}
+
 void DropDecodeAhead() {
   Drop();
   rest = {};

@@ -30,5 +30,7 @@ bool PointerRestsOn(const char* path, const platform::FileIdentity& file);
 // finishes it; any other decode ahead is dropped.
 std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,
                                                const platform::FileIdentity& file);
+// Whether a decode ahead has ended and waits to be taken (tests, benchmarks).
+bool DecodeAheadEnded();
 // Drops the decode ahead, if any (a view switch, the end of the program, tests).
 void DropDecodeAhead();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "browse/entry_table.h"
@@ -210,9 +211,17 @@ int shownPageSize = 0;
 // Whether the prefetch was dropped for a decode ahead, to be asked for again after it.
 bool prefetchHeld = false;
 
+// The shown page's job for entry, while the listing still names its file there.
 const CellJob* ShownJobOf(int entry) {
   if (!shownPage || entry < shownPage->first || entry > shownPage->last) return nullptr;
-  return shownPage->JobOf(entry);
+  const CellJob* job = shownPage->JobOf(entry);
+  if (job == nullptr) return nullptr;
+  const std::string_view path = job->path;
+  const std::string_view name = EntryName(entry);
+  return path.size() > name.size() && path.ends_with(name) &&
+                 path[path.size() - name.size() - 1] == platform::PathSeparator()
+             ? job
+             : nullptr;
 }
 
 // While the click's decode is awaited, the clicked cell's samples enlarged to where the
@@ -256,9 +265,7 @@ void DrawThumbnailGrid() {
   RelistFolder();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
-  shownPage.reset();
-  DropDecodeAhead();
-  prefetchHeld = false;
+  ForgetShownPage();
   // Every cell's job is handed out first, so that the workers decode while the page waits.
   PageCells cells = BeginPage(state.firstThumbnail, last);
   // Asked to end: the page is left unfinished, the program ends after this pass.
@@ -269,6 +276,12 @@ void DrawThumbnailGrid() {
   PrefetchAroundPage(page.Size());
   shownPage = std::move(cells);
   shownPageSize = page.Size();
+}
+
+void ForgetShownPage() {
+  shownPage.reset();
+  prefetchHeld = false;
+  DropDecodeAhead();
 }
 
 void DecodeAheadUnderPointer() {

@@ -21,6 +21,8 @@ void DrawThumbnailGrid();
 // Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();
 void PreviousThumbnailPage();
+// Forgets the page on screen and drops any decode ahead (a new page, a new start).
+void ForgetShownPage();
 // Once a pass: while the grid is on screen, decodes the picture of the cell the pointer rests
 // on ahead of a click (decode_ahead.h), holding back the prefetch meanwhile.
 void DecodeAheadUnderPointer();
