@@ -158,12 +158,16 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
 // Shown at most once a refresh of a 60 Hz display while a page fills in, and, where showing a
 // frame is slow (a software renderer), only so often that showing takes no more than
 // 1 / kShowingShare of the time: the workers decoding the page share the processor with it.
+// A frame also comes whenever another quarter of the page's pictures has arrived since the
+// last one, however slow showing is: where it is slow, the page would otherwise be seen only
+// once it is complete.
 constexpr std::chrono::microseconds kFillInInterval{16'667};
 constexpr int kShowingShare = 8;
-// The frames and labels wait this long, or until a quarter of the page's pictures are there,
-// for the first pictures to be shown with them: where pictures come quickly the page costs a
-// frame less and its first frame shows many; where they do not (a slow disk), the frames are
-// there in less time than a person notices.
+// The frames and labels wait this long for the first pictures to be shown with them; they
+// come sooner once a quarter of the page's pictures is there, unless the rest is coming so
+// fast that the whole page will be there within this time (cells read from the disk cache):
+// then the page is shown once, complete. Where pictures do not come (a slow disk), the
+// frames are there in less time than a person notices.
 constexpr std::chrono::milliseconds kFirstShowGrace{100};
 
 // Waits for the page's cells while the window stays answered: the page's frames and labels are
@@ -175,11 +179,14 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  const Clock::time_point firstShowDue = Clock::now() + kFirstShowGrace;
-  const std::size_t quarterLeft = cells.missing - (cells.missing + 3) / 4;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point firstShowDue = start + kFirstShowGrace;
+  const std::size_t total = cells.missing;
+  const std::size_t quarter = (total + 3) / 4;
   bool shownOnce = false;
   bool pictureShown = false;
   bool unshown = false;
+  std::size_t missingWhenShown = total;
   Clock::time_point nextShow{};
   for (;;) {
     WaitForCellProgress(seen, kAnswerInterval);
@@ -187,8 +194,18 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     if (cells.TakeReady()) unshown = true;
     if (cells.missing == 0) return true;
     const Clock::time_point now = Clock::now();
-    const bool show = shownOnce ? unshown && (!pictureShown || now >= nextShow)
-                                : cells.missing <= quarterLeft || now >= firstShowDue;
+    const std::size_t arrived = total - cells.missing;
+    bool show = false;
+    if (shownOnce) {
+      show = unshown &&
+             (!pictureShown || now >= nextShow || missingWhenShown - cells.missing >= quarter);
+    } else if (now >= firstShowDue) {
+      show = true;
+    } else if (arrived >= quarter) {
+      // At the pace so far, would the whole page come after the grace?
+      show = (now - start) * static_cast<std::int64_t>(total) >
+             kFirstShowGrace * static_cast<std::int64_t>(arrived);
+    }
     if (!show) {
       if (!AnswerWindow(false)) return false;
       continue;
@@ -200,6 +217,7 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     pictureShown = pictureShown || unshown;
     shownOnce = true;
     unshown = false;
+    missingWhenShown = cells.missing;
     if (!answered) return false;
   }
 }
