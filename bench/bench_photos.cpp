@@ -83,14 +83,12 @@ const PhotoSet& Photos() {
 }
 
 std::vector<Photo> PageOfPhotos(std::size_t cells) {
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(Photos().folder);
   std::vector<std::string> listed;
-  platform::ListWorkingDirectory([&](const platform::FolderEntry& entry) {
-    listed.emplace_back(entry.name);
-    return listed.size() < cells;
-  });
-  std::filesystem::current_path(previous);
+  platform::ListFolderEntries(Photos().folder.string().c_str(),
+                              [&](const platform::FolderEntry& entry) {
+                                listed.emplace_back(entry.name);
+                                return listed.size() < cells;
+                              });
   std::vector<Photo> page;
   for (const std::string& name : listed) {
     for (const Photo& photo : Photos().photos) {

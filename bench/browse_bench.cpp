@@ -9,7 +9,7 @@
 #include <string>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
 #include "platform/platform.h"

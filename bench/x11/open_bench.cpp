@@ -28,8 +28,20 @@ constexpr std::chrono::milliseconds kRests[] = {0ms, 300ms, 1500ms};
 
 struct OpenTimes {
   std::optional<double> firstChange, finalFrame;
-  long listKb = 0, viewerKb = 0;
+  long listKb = 0, gridKb = 0, viewerKb = 0;
 };
+
+// Whether at least a fiftieth of the pixels differ: the picture, not the crosshair following
+// the pointer that has just moved onto the cell.
+bool ChangedMuch(const e2e::Image& a, const e2e::Image& b) {
+  if (a.rgb.size() != b.rgb.size()) return true;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+    differing +=
+        a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+  }
+  return differing * 50 >= a.rgb.size() / 3;
+}
 
 long ResidentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -91,6 +103,7 @@ OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const
   times.listKb = ResidentKb(run.child->Pid());
   Tap(driver, XK_t);
   Settle(display, run.window, run.width, run.height, 2s, 90s, &list);
+  times.gridKb = ResidentKb(run.child->Pid());
   const int column = cell % kPageColumns, row = cell / kPageColumns;
   driver.MovePointer(200 * column + 110, 200 * row + 200);
   std::this_thread::sleep_for(rest);
@@ -102,9 +115,12 @@ OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const
   const Clock::time_point start = Clock::now();
   driver.SetButton(3, true);
   bool held = true;
-  std::vector<std::pair<double, e2e::Image>> changes;
+  // The first change of much of the window, then every change until two quiet seconds.
+  std::optional<double> first;
+  double last = 0.0;
+  e2e::Image shown = before;
   Clock::time_point quietSince = Clock::now();
-  while (Clock::now() - quietSince < 2s && Clock::now() - start < 60s) {
+  while (Clock::now() - start < 60s && (!first || Clock::now() - quietSince < 2s)) {
     const Window damaged = watch.Next(Clock::now() + 100ms);
     if (held && Clock::now() - start >= 100ms) {
       driver.SetButton(3, false);
@@ -113,15 +129,16 @@ OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const
     if (damaged == 0) continue;
     const double at = Milliseconds(start, Clock::now());
     e2e::Image now = e2e::Capture(display, run.window, run.width, run.height);
-    const e2e::Image& last = changes.empty() ? before : changes.back().second;
-    if (now.rgb == last.rgb) continue;
-    changes.emplace_back(at, std::move(now));
+    if (now.rgb == shown.rgb) continue;
+    if (!first && ChangedMuch(now, before)) first = at;
+    last = at;
+    shown = std::move(now);
     quietSince = Clock::now();
   }
   if (held) driver.SetButton(3, false);
-  if (!changes.empty()) {
-    times.firstChange = changes.front().first;
-    times.finalFrame = changes.back().first;
+  if (first) {
+    times.firstChange = first;
+    times.finalFrame = last;
   }
   times.viewerKb = ResidentKb(run.child->Pid());
   Stop(run.child);
@@ -163,7 +180,7 @@ int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Progr
       name.c_str(), pictureMb / 4, pictureMb, files.size(), runs, decodeMs, kOpenPauseMs);
   for (const Program& program : programs) {
     for (const auto rest : kRests) {
-      std::vector<double> first, final, extraMb;
+      std::vector<double> first, final, extraMb, gridMb;
       for (int run = 0; run < runs; ++run) {
         const OpenTimes times =
             OpenRun(display, damageEvent, driver, program, setting, page, cell, rest);
@@ -171,6 +188,7 @@ int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Progr
         if (times.finalFrame) final.push_back(*times.finalFrame - kOpenPauseMs);
         if (times.listKb > 0 && times.viewerKb > 0) {
           extraMb.push_back(static_cast<double>(times.viewerKb - times.listKb) * 1024 / 1e6);
+          gridMb.push_back(static_cast<double>(times.gridKb - times.listKb) * 1024 / 1e6);
         }
         std::this_thread::sleep_for(200ms);
       }
@@ -182,9 +200,9 @@ int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Progr
       }
       std::printf(
           " first change %7.1f (%.2f x), final %7.1f (%.2f x); viewer - list %6.1f MB "
-          "(%.2f x the picture)\n",
+          "(%.2f x the picture; grid - list %.1f MB)\n",
           Median(first), Median(first) / decodeMs, Median(final), Median(final) / decodeMs,
-          Median(extraMb), Median(extraMb) / pictureMb);
+          Median(extraMb), Median(extraMb) / pictureMb, Median(gridMb));
     }
   }
   return 0;

@@ -47,13 +47,13 @@ bool RunProgram(const char* file, const char* parameters, platform::ParameterSpl
 
 void StartPlayer() {
   if (!EntryIsFile(launcherState.selectedEntry)) return;
-  platform::SetWorkingDirectory(launcherState.startDirectory);
+  // The working directory is the start directory throughout (nothing changes it), which the
+  // player is started from.
   char program[kWorkingTextSize];
   char parameters[kWorkingTextSize];
   if (BuildPlayerCommand(program, parameters)) {
     RunProgram(program, parameters, platform::ParameterSplit::atSpaces);
   }
-  platform::SetWorkingDirectory(launcherState.startDirectory);
   platform::Pause(pause_ms::kPlayerStart);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
 #include "display/cursor.h"

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
+#include "display/answered_task.h"
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
 #include "launcher/command_line.h"
 #include "launcher/main_loop.h"
-#include "pictures/answered_decode.h"
 #include "pictures/decode_ahead.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
@@ -83,7 +83,7 @@ bool RunExitSteps() {
   const bool workersEnded = StopThumbnailWork(kStopPatience);
   ReleaseScreenPlanes();
   ReleaseWorld();
-  return workersEnded && DecodesLeftBehind() == 0;
+  return workersEnded && TasksLeftBehind() == 0;
 }
 
 namespace {

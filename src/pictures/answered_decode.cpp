@@ -1,183 +1,165 @@
 #include "pictures/answered_decode.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
+#include "display/answered_task.h"
 #include "display/window_answer.h"
 
 namespace {
-
-std::atomic<int> decodesLeftBehind{0};
 
 std::function<void()> shownWhileWaiting;
 
 }  // namespace
 
-// What the decoding thread and the waiting one share; the thread holds it as long as it runs,
-// so a decode given up on touches nothing of the waiter's.
-struct PictureDecode::Task {
-  std::string path;
-  std::uint64_t maxPixels = 0;
-  std::shared_ptr<platform::PixelStore> pixels;
-  std::atomic<bool> cancel{false};
-  std::atomic<std::uint32_t> rowsTaken{0};
-  std::atomic<std::uint32_t> rowsWanted{0};
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;     // under mutex
-  bool givenUp = false;  // under mutex
-  bool decoded = false;  // written before done
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
-namespace {
-
-using Task = PictureDecode::Task;
-
-// Takes every row into the task's pixels, bottom row first.
-class WholePictureSink final : public platform::PictureRowSink {
+// What the decoding thread and the waiting one share.
+class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
  public:
-  explicit WholePictureSink(Task& task) : task_(task) {}
+  DecodeTask(const char* path, std::uint64_t maxPixels,
+             std::shared_ptr<platform::PixelStore> pixels)
+      : path_(path), maxPixels_(maxPixels), pixels_(std::move(pixels)) {}
+  ~DecodeTask() override {
+    // A decode nobody took any more (given up, dropped) gives its memory back as it ends.
+    if (!cancelled()) return;
+    pixels_.reset();
+    platform::GiveBackFreeMemory();
+  }
+  DecodeTask(const DecodeTask&) = delete;
+  DecodeTask& operator=(const DecodeTask&) = delete;
 
+  void Run() override {
+    platform::GetFileIdentity(path_.c_str(), identity_);
+    decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) && !cancelled();
+  }
+
+  // Takes every row into the pixels, bottom row first.
   void WantRows(std::uint32_t width, std::uint32_t height,
                 std::vector<std::uint32_t>& rows) override {
     stride_ = std::size_t{width} * 4;
-    base_ = task_.pixels->Reserve(stride_ * height);
-    task_.width = width;
-    task_.height = height;
-    task_.rowsWanted = height;
+    base_ = pixels_->Reserve(stride_ * height);
+    width_ = width;
+    height_ = height;
+    rowsWanted_ = height;
     rows.resize(height);
     for (std::uint32_t row = 0; row < height; ++row) rows[row] = row;
   }
-
   void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
     std::memcpy(base_ + std::size_t{row} * stride_, rgba, stride_);
-    task_.rowsTaken.fetch_add(1, std::memory_order_relaxed);
+    rowsTaken_.fetch_add(1, std::memory_order_relaxed);
+  }
+  bool Cancelled() const override { return cancelled(); }
+  bool Reserve(std::uint64_t) override { return !cancelled(); }
+
+  bool NearlyDone() const {
+    const std::uint32_t wanted = rowsWanted_.load();
+    return wanted > 0 && rowsTaken_.load() >= wanted - wanted / 4;
   }
 
-  bool Cancelled() const override { return task_.cancel.load(std::memory_order_relaxed); }
-
-  bool Reserve(std::uint64_t) override { return !Cancelled(); }
+  // Read once Run has returned.
+  const std::string& path() const { return path_; }
+  const std::shared_ptr<platform::PixelStore>& pixels() const { return pixels_; }
+  bool decoded() const { return decoded_; }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  const platform::FileIdentity& identity() const { return identity_; }
 
  private:
-  Task& task_;
+  std::string path_;
+  std::uint64_t maxPixels_;
+  std::shared_ptr<platform::PixelStore> pixels_;
+  platform::FileIdentity identity_;
+  bool decoded_ = false;
   std::uint8_t* base_ = nullptr;
   std::size_t stride_ = 0;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::atomic<std::uint32_t> rowsWanted_{0};
+  std::atomic<std::uint32_t> rowsTaken_{0};
 };
-
-void RunDecode(const std::shared_ptr<Task>& task) {
-  WholePictureSink sink(*task);
-  const bool decoded = platform::DecodePictureRows(task->path.c_str(), task->maxPixels, sink);
-  const std::lock_guard lock(task->mutex);
-  task->decoded = decoded && !task->cancel;
-  task->done = true;
-  if (task->givenUp) {
-    decodesLeftBehind -= 1;
-    // Nobody takes what it decoded: its memory goes back at once.
-    task->pixels->Release();
-    platform::GiveBackFreeMemory();
-  }
-  task->ended.notify_all();
-}
-
-// Marks a decode that has not ended as given up: it ends on its own. Under the task's mutex.
-void GiveUpLocked(Task& task, std::thread& thread) {
-  task.cancel = true;
-  task.givenUp = true;
-  decodesLeftBehind += 1;
-  thread.detach();
-}
-
-}  // namespace
 
 PictureDecode::PictureDecode(const char* path, std::uint64_t maxPixels,
                              std::shared_ptr<platform::PixelStore> pixels)
-    : task_(std::make_shared<Task>()) {
-  task_->path = path;
-  task_->maxPixels = maxPixels;
-  task_->pixels = std::move(pixels);
-  thread_ = std::thread([task = task_] { RunDecode(task); });
-}
+    : task_(std::make_shared<DecodeTask>(path, maxPixels, std::move(pixels))),
+      started_(std::make_unique<StartedTask>(task_)) {}
 
-PictureDecode::~PictureDecode() {
-  if (!thread_.joinable()) return;
-  std::unique_lock lock(task_->mutex);
-  if (!task_->done) {
-    GiveUpLocked(*task_, thread_);
-    return;
-  }
-  lock.unlock();
-  thread_.join();
-}
+PictureDecode::~PictureDecode() = default;
 
 const std::string& PictureDecode::Path() const {
-  return task_->path;
+  return task_->path();
 }
 
 const std::shared_ptr<platform::PixelStore>& PictureDecode::Pixels() const {
-  return task_->pixels;
+  return task_->pixels();
 }
 
 bool PictureDecode::Ended() const {
-  const std::lock_guard lock(task_->mutex);
-  return task_->done;
+  return started_->Ended();
 }
 
 bool PictureDecode::NearlyDone() const {
-  const std::uint32_t wanted = task_->rowsWanted.load();
-  return wanted > 0 && task_->rowsTaken.load() >= wanted - wanted / 4;
+  return task_->NearlyDone();
 }
 
-bool PictureDecode::Cancelled() const {
-  return task_->cancel.load();
+bool PictureDecode::GivenUp() const {
+  return givenUp_;
+}
+
+const platform::FileIdentity& PictureDecode::Identity() const {
+  return task_->identity();
 }
 
 bool PictureDecode::Finish(std::uint32_t& width, std::uint32_t& height) {
   width = height = 0;
   std::function<void()> shown = std::move(shownWhileWaiting);
   shownWhileWaiting = nullptr;
-  if (!thread_.joinable()) return false;
-  std::unique_lock lock(task_->mutex);
-  if (shown && !task_->done) {
-    lock.unlock();
+  if (shown && !started_->Ended()) {
     shown();
-    const bool keepWaiting = AnswerWindow(true);
-    lock.lock();
-    if (!keepWaiting) task_->cancel = true;
+    // Asked to end meanwhile: the wait below gives up at its first answer.
+    AnswerWindow(true);
   }
-  while (!task_->ended.wait_for(lock, kAnswerInterval, [&] { return task_->done; })) {
-    lock.unlock();
-    const bool keepWaiting = AnswerWindow(false);
-    lock.lock();
-    if (keepWaiting) continue;
-    task_->cancel = true;
-    if (task_->ended.wait_for(lock, kStopPatience, [&] { return task_->done; })) break;
-    GiveUpLocked(*task_, thread_);
+  if (!started_->Wait()) {
+    givenUp_ = true;
     return false;
   }
-  lock.unlock();
-  thread_.join();
-  if (!task_->decoded) return false;
-  width = task_->width;
-  height = task_->height;
+  if (!task_->decoded()) return false;
+  width = task_->width();
+  height = task_->height();
   return true;
 }
 
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
                           const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
-                          std::uint32_t& height) {
+                          std::uint32_t& height, platform::FileIdentity* identity) {
   PictureDecode decode(path, maxPixels, pixels);
-  return decode.Finish(width, height);
+  const bool decoded = decode.Finish(width, height);
+  if (identity != nullptr && !decode.GivenUp()) *identity = decode.Identity();
+  return decoded;
+}
+
+namespace {
+
+class IdentityTask final : public AnsweredTask {
+ public:
+  explicit IdentityTask(const char* path) : path_(path) {}
+  void Run() override { platform::GetFileIdentity(path_.c_str(), identity_); }
+  const platform::FileIdentity& identity() const { return identity_; }
+
+ private:
+  std::string path_;
+  platform::FileIdentity identity_;
+};
+
+}  // namespace
+
+bool LookUpIdentityWhileAnswering(const char* path, platform::FileIdentity& identity) {
+  identity = {};
+  const auto task = std::make_shared<IdentityTask>(path);
+  if (!RunWhileAnswering(task)) return false;
+  identity = task->identity();
+  return true;
 }
 
 void ShowWhileNextDecodeRuns(std::function<void()> draw) {
   shownWhileWaiting = std::move(draw);
-}
-
-int DecodesLeftBehind() {
-  return decodesLeftBehind.load();
 }

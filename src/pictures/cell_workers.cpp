@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+
 namespace {
 
 // One thread a core, at least two, so that a page decodes on all of them.
@@ -11,25 +13,132 @@ unsigned WorkerCount() {
 
 }  // namespace
 
+// The smallest files first, so that the first pictures are on screen within a fraction of the
+// page's time even when the page begins with its largest; then the rest from the largest down,
+// so that the workers end together rather than one of them decoding a large file alone at the
+// end.
+void FillingInOrder(std::vector<CellJob>& jobs) {
+  std::stable_sort(jobs.begin(), jobs.end(), [](const CellJob& a, const CellJob& b) {
+    return a.key.file.size < b.key.file.size;
+  });
+  const std::size_t first = (jobs.size() + 3) / 4;
+  std::reverse(jobs.begin() + static_cast<std::ptrdiff_t>(first), jobs.end());
+}
+
 void CellWorkers::BeginPage(const std::vector<CellJob>& jobs) {
   {
     const std::lock_guard lock(mutex_);
     StartThreads();
-    queue_.clear();
-    for (const auto& worker : workers_) {
-      if (!worker->decoding) continue;
-      const bool wanted = std::any_of(jobs.begin(), jobs.end(), [&](const CellJob& job) {
-        return job.key == worker->decoding;
-      });
-      if (!wanted) worker->cancel = true;
+    BeginPageLocked(jobs);
+  }
+  jobQueued_.notify_all();
+}
+
+void CellWorkers::BeginPageLocked(const std::vector<CellJob>& jobs) {
+  queue_.clear();
+  for (const auto& worker : workers_) {
+    if (!worker->decoding) continue;
+    const bool wanted = std::any_of(
+        jobs.begin(), jobs.end(), [&](const CellJob& job) { return job.key == worker->decoding; });
+    if (!wanted) worker->cancel = true;
+  }
+  for (const CellJob& job : jobs) {
+    // Finding a cell also makes it the most recently used: the page's cells go last.
+    if (cache_.Find(job.key) || Decoding(job.key) || Queued(job.key)) continue;
+    queue_.push_back(job);
+  }
+}
+
+std::shared_ptr<CellLookup> CellWorkers::LookUp(std::vector<std::string> paths, int cellWidth,
+                                                bool prefetch) {
+  auto lookup = std::make_shared<CellLookup>();
+  lookup->jobs.resize(paths.size());
+  lookup->paths = std::move(paths);
+  lookup->cellWidth = cellWidth;
+  lookup->prefetch = prefetch;
+  {
+    const std::lock_guard lock(mutex_);
+    StartThreads();
+    if (!prefetch) {
+      // A new page: nothing asked for before is wanted any more, but a running decode may be
+      // of one of its cells, so it goes on until the page's jobs are known.
+      for (const auto& earlier : lookups_) earlier->cancelled = true;
+      lookups_.clear();
+      queue_.clear();
     }
-    for (const CellJob& job : jobs) {
-      // Finding a cell also makes it the most recently used: the page's cells go last.
-      if (cache_.Find(job.key) || Decoding(job.key) || Queued(job.key)) continue;
-      queue_.push_back(job);
+    const bool nothingToLookUp = std::all_of(lookup->paths.begin(), lookup->paths.end(),
+                                             [](const std::string& path) { return path.empty(); });
+    if (nothingToLookUp) {
+      lookup->claimed = lookup->finished = lookup->paths.size();
+      if (!prefetch) BeginPageLocked({});
+      progress_ += 1;
+    } else if (prefetch) {
+      lookups_.push_back(lookup);
+    } else {
+      lookups_.push_front(lookup);
     }
   }
   jobQueued_.notify_all();
+  jobDone_.notify_all();
+  return lookup;
+}
+
+std::optional<std::vector<std::optional<CellJob>>> CellWorkers::LookedUp(
+    const std::shared_ptr<CellLookup>& lookup) {
+  const std::lock_guard lock(mutex_);
+  if (lookup->finished == lookup->paths.size()) return lookup->jobs;
+  if (stopping_ || workers_.empty()) {
+    return std::vector<std::optional<CellJob>>(lookup->paths.size());
+  }
+  return std::nullopt;
+}
+
+// A lookup with a file nobody has claimed yet: a page's before anything, a prefetch's only
+// once no page job waits.
+std::shared_ptr<CellLookup> CellWorkers::NextLookup() const {
+  for (const auto& lookup : lookups_) {
+    if (lookup->claimed == lookup->paths.size()) continue;
+    if (!lookup->prefetch || !PageJobQueued()) return lookup;
+  }
+  return nullptr;
+}
+
+// Looks up one file of the lookup; the worker that finishes the lookup hands its jobs out.
+void CellWorkers::LookUpOne(std::unique_lock<std::mutex>& lock,
+                            const std::shared_ptr<CellLookup>& lookup) {
+  const std::size_t index = lookup->claimed++;
+  lookingUp_ += 1;
+  const std::string& path = lookup->paths[index];
+  std::optional<CellJob> job;
+  if (!lookup->cancelled && !path.empty()) {
+    lock.unlock();
+    platform::FileIdentity identity;
+    if (platform::GetFileIdentity(path.c_str(), identity) && identity.regular) {
+      job = CellJob{{identity, lookup->cellWidth}, path, lookup->prefetch};
+    }
+    lock.lock();
+  }
+  lookingUp_ -= 1;
+  lookup->jobs[index] = std::move(job);
+  lookup->finished += 1;
+  if (lookup->finished == lookup->paths.size()) {
+    std::erase(lookups_, lookup);
+    if (!lookup->cancelled && !stopping_) {
+      std::vector<CellJob> jobs;
+      for (const auto& found : lookup->jobs) {
+        if (found) jobs.push_back(*found);
+      }
+      if (lookup->prefetch) {
+        PrefetchLocked(jobs);
+      } else {
+        FillingInOrder(jobs);
+        BeginPageLocked(jobs);
+      }
+    }
+    progress_ += 1;
+    jobQueued_.notify_all();
+  }
+  jobDone_.notify_all();
 }
 
 std::shared_ptr<const CellSamples> CellWorkers::TryTake(const CellJob& job) {
@@ -64,18 +173,24 @@ void CellWorkers::Prefetch(const std::vector<CellJob>& jobs) {
   {
     const std::lock_guard lock(mutex_);
     if (workers_.empty()) return;
-    for (const CellJob& job : jobs) {
-      if (cache_.Contains(job.key) || Decoding(job.key) || Queued(job.key)) continue;
-      queue_.push_back(job);
-      queue_.back().prefetch = true;
-    }
+    PrefetchLocked(jobs);
   }
   jobQueued_.notify_all();
+}
+
+void CellWorkers::PrefetchLocked(const std::vector<CellJob>& jobs) {
+  for (const CellJob& job : jobs) {
+    if (cache_.Contains(job.key) || Decoding(job.key) || Queued(job.key)) continue;
+    queue_.push_back(job);
+    queue_.back().prefetch = true;
+  }
 }
 
 void CellWorkers::CancelAll() {
   const std::lock_guard lock(mutex_);
   queue_.clear();
+  for (const auto& lookup : lookups_) lookup->cancelled = true;
+  lookups_.clear();
   for (const auto& worker : workers_) worker->cancel = true;
 }
 
@@ -98,6 +213,8 @@ bool CellWorkers::Stop(std::chrono::milliseconds patience) {
 void CellWorkers::BeginStopLocked() {
   stopping_ = true;
   queue_.clear();
+  for (const auto& lookup : lookups_) lookup->cancelled = true;
+  lookups_.clear();
   for (const auto& worker : workers_) worker->cancel = true;
   jobQueued_.notify_all();
   jobDone_.notify_all();
@@ -116,9 +233,10 @@ void CellWorkers::JoinStopped(std::unique_lock<std::mutex>& lock) {
 void CellWorkers::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
   jobDone_.wait(lock, [this] {
-    return queue_.empty() && pendingWrites_.empty() && writing_ == 0 &&
-           std::none_of(workers_.begin(), workers_.end(),
-                        [](const auto& worker) { return worker->decoding.has_value(); });
+    return queue_.empty() && lookups_.empty() && lookingUp_ == 0 && pendingWrites_.empty() &&
+           writing_ == 0 && std::none_of(workers_.begin(), workers_.end(), [](const auto& worker) {
+             return worker->decoding.has_value();
+           });
   });
 }
 
@@ -155,14 +273,21 @@ void CellWorkers::StartThreads() {
 void CellWorkers::Run(Worker& worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    jobQueued_.wait(lock,
-                    [this] { return stopping_ || !queue_.empty() || !pendingWrites_.empty(); });
-    // Cells decoded are written once no page waits for a decode, and before the threads end.
-    if (!pendingWrites_.empty() && (stopping_ || !PageJobQueued())) {
+    jobQueued_.wait(lock, [this] { return HasWork(); });
+    // Cells decoded are written once no page waits for a lookup or a decode, and before the
+    // threads end.
+    const std::shared_ptr<CellLookup> lookup = stopping_ ? nullptr : NextLookup();
+    const bool pageWaits = PageJobQueued() || (lookup && !lookup->prefetch);
+    if (!pendingWrites_.empty() && (stopping_ || !pageWaits)) {
       WriteOne(lock);
       continue;
     }
     if (stopping_) break;
+    if (lookup) {
+      LookUpOne(lock, lookup);
+      continue;
+    }
+    if (queue_.empty()) continue;
     const CellJob job = std::move(queue_.front());
     queue_.pop_front();
     if (cache_.Contains(job.key) || Decoding(job.key)) {
@@ -191,6 +316,15 @@ void CellWorkers::Run(Worker& worker) {
     }
     progress_ += 1;
     jobDone_.notify_all();
+    // The last of a run of decodes: the memory they held goes back to the system, rather than
+    // stay with the process for good.
+    const bool othersDecoding = std::any_of(workers_.begin(), workers_.end(),
+                                            [](const auto& other) { return other->decoding; });
+    if (!fromDisk && queue_.empty() && !othersDecoding) {
+      lock.unlock();
+      platform::GiveBackFreeMemory();
+      lock.lock();
+    }
   }
   running_ -= 1;
   jobDone_.notify_all();
@@ -205,6 +339,10 @@ void CellWorkers::WriteOne(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   writing_ -= 1;
   jobDone_.notify_all();
+}
+
+bool CellWorkers::HasWork() const {
+  return stopping_ || !queue_.empty() || !pendingWrites_.empty() || NextLookup() != nullptr;
 }
 
 bool CellWorkers::PageJobQueued() const {

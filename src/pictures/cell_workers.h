@@ -6,11 +6,12 @@
 // cells to the disk tier once no page waits for a decode. Workers never touch the launcher's
 // records or the working directory: a job names its file by a full path.
 //
-// A page's jobs go first, in the order given, so that the main thread can draw each cell as
-// soon as it is ready. Prefetch jobs fill the cache while nothing else is asked for; they are
-// dropped, and a decode that is running for one is cancelled, as soon as a page asks for
-// something else or CancelAll is called. The decodes share a budget of the memory they hold
-// in proportion to whole pictures, so that huge pictures are not decoded side by side; the
+// The files are looked up (their identities, the cache's keys) by the workers too, a page's
+// before anything else. A page's jobs go first, in the order given, so that the main thread
+// can draw each cell as soon as it is ready. Prefetch jobs fill the cache while nothing else is
+// asked for; they are dropped, and a decode that is running for one is cancelled, as soon as a page
+// asks for something else or CancelAll is called. The decodes share a budget of the memory they
+// hold in proportion to whole pictures, so that huge pictures are not decoded side by side; the
 // prefetch, which nobody waits for, keeps to a smaller part of it.
 #pragma once
 
@@ -37,6 +38,27 @@ struct CellJob {
   bool prefetch = false;  // for a page not shown yet: decoded within a tighter budget
 };
 
+// The files of a page, or of the pages around it, looked up by the workers (the identity of a
+// file is a metadata call, which a network share may take long to answer). Once every file is
+// looked up, the jobs of the plain files among them are handed to the workers: a page's as
+// BeginPage would, the prefetch's as Prefetch would.
+struct CellLookup {
+  std::vector<std::string> paths;  // an empty path has no job and is not looked up
+  int cellWidth = 0;
+  bool prefetch = false;
+  // Under the workers' mutex: the job of each path (none where it names nothing that is
+  // read: gone, or not a plain file), how many are claimed and finished, and whether the
+  // lookup is still wanted.
+  std::vector<std::optional<CellJob>> jobs;
+  std::size_t claimed = 0;
+  std::size_t finished = 0;
+  bool cancelled = false;
+};
+
+// The order a page's cells are decoded in: the smallest quarter of its files first, then the
+// rest from the largest down.
+void FillingInOrder(std::vector<CellJob>& jobs);
+
 class CellWorkers {
  public:
   // Decodes for the page shown may hold up to pageDecodeBytes in proportion to their whole
@@ -53,6 +75,15 @@ class CellWorkers {
   // Starts a page: its jobs are decoded first, in this order, unless cached or already being
   // decoded; queued prefetch jobs are dropped and running decodes of other cells cancelled.
   void BeginPage(const std::vector<CellJob>& jobs);
+  // Has the files at paths looked up by the workers, before any decode. A page's lookup
+  // (prefetch false) drops every earlier lookup and the queued jobs, and once complete begins
+  // the page with its jobs in filling-in order (FillingInOrder); a prefetch lookup queues its
+  // jobs for idle workers once complete.
+  std::shared_ptr<CellLookup> LookUp(std::vector<std::string> paths, int cellWidth, bool prefetch);
+  // The job of each path once the whole lookup is complete (progress grows then), else
+  // nothing. Once the workers are stopped, no job at all, so that no wait goes on.
+  std::optional<std::vector<std::optional<CellJob>>> LookedUp(
+      const std::shared_ptr<CellLookup>& lookup);
   // The samples of a job of the page if a worker has them already, else null; a job cancelled
   // or dropped from the cache since the page began is asked for again, first. While stopping,
   // samples of nothing decoded.
@@ -93,6 +124,11 @@ class CellWorkers {
 
   void StartThreads();
   void Run(Worker& worker);
+  bool HasWork() const;
+  std::shared_ptr<CellLookup> NextLookup() const;
+  void LookUpOne(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CellLookup>& lookup);
+  void BeginPageLocked(const std::vector<CellJob>& jobs);
+  void PrefetchLocked(const std::vector<CellJob>& jobs);
   std::shared_ptr<const CellSamples> TakeLocked(const CellJob& job);
   void BeginStopLocked();
   void JoinStopped(std::unique_lock<std::mutex>& lock);
@@ -105,6 +141,8 @@ class CellWorkers {
   std::condition_variable jobQueued_;
   std::condition_variable jobDone_;
   std::deque<CellJob> queue_;
+  std::deque<std::shared_ptr<CellLookup>> lookups_;  // not complete yet, pages' first
+  unsigned lookingUp_ = 0;                           // workers inside a lookup
   std::vector<std::unique_ptr<Worker>> workers_;
   CellCache cache_;
   DecodeBudget budget_;  // shared by the decodes, outside mutex_

@@ -133,11 +133,19 @@ std::int32_t TextureLoader::ClassifyPicture(const char* name, PictureInfo& info)
 }
 
 std::int32_t TextureLoader::LoadPicture(const char* name, PictureInfo& info) {
+  char folder[kFullPathCapacity];
+  if (!platform::GetWorkingDirectory(folder, sizeof folder)) {
+    ClassifyPicture(name, info);
+    return 0;
+  }
+  return LoadPictureFrom(folder, name, info);
+}
+
+std::int32_t TextureLoader::LoadPictureFrom(const char* folder, const char* name,
+                                            PictureInfo& info) {
   ClassifyPicture(name, info);
   if (decodable != 1) return 0;
-  char folder[kFullPathCapacity];
   char path[kFullPathCapacity];
-  if (!platform::GetWorkingDirectory(folder, sizeof folder)) return 0;
   if (!PathToDecode(folder, name, path)) return 0;
   return DecodePicture(path, info);
 }
@@ -208,11 +216,11 @@ void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedH
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  // Taken before the file is read, so that a file changed meanwhile differs from it later.
-  platform::FileIdentity identity;
-  platform::GetFileIdentity(path, identity);
-  // The picture shown last, unchanged: the buffer holds its decode already.
-  if (BufferHolds(path, identity)) {
+  // What the file is now, looked up off the main thread: the picture shown last, unchanged,
+  // is in the buffer already, and a decode started ahead of the click is of this file.
+  platform::FileIdentity now;
+  if (!LookUpIdentityWhileAnswering(path, now)) return 0;
+  if (BufferHolds(path, now)) {
     decodeCount += 1;
     AdoptSize(heldInBuffer.width, heldInBuffer.height, info);
     described = heldInBuffer;
@@ -220,11 +228,12 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   }
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
-  // The decode started ahead of the click when it is of this file; else one of its own. One
-  // ahead that failed may have been refused for its size alone: the file is decoded again.
-  std::unique_ptr<PictureDecode> decode = TakeDecodeAhead(path, identity);
+  std::unique_ptr<PictureDecode> decode = TakeDecodeAhead(path, now);
   bool decoded = decode && decode->Finish(decodedWidth, decodedHeight);
-  if (!decoded && !(decode && decode->Cancelled())) {
+  if (decode && decode->GivenUp()) return 0;
+  // One ahead that failed may have been refused for its size alone, and one whose file
+  // changed as it began is of other bytes: the file is decoded again.
+  if (!decoded || !(decode->Identity() == now)) {
     decode = std::make_unique<PictureDecode>(path, kMaxPicturePixels, NewDecodeMemory());
     decoded = decode->Finish(decodedWidth, decodedHeight);
   }
@@ -238,7 +247,7 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
     result = CopyPixels(picture, decode->Pixels()->data());
     if (result == 1) {
       AdoptSize(decodedWidth, decodedHeight, info);
-      MarkBufferHolds(path, identity, decodedWidth, decodedHeight);
+      MarkBufferHolds(path, decode->Identity(), decodedWidth, decodedHeight);
       described = heldInBuffer;
     }
   }

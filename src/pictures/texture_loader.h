@@ -41,6 +41,9 @@ class TextureLoader {
   std::int32_t ClassifyPicture(const char* name, PictureInfo& info);
   // Classifies, then decodes a decodable name from the working directory: 1 on success.
   std::int32_t LoadPicture(const char* name, PictureInfo& info);
+  // The same from folder, which the launcher's own decodes use: no thread changes the working
+  // directory, and nothing but the decoding thread asks the file system.
+  std::int32_t LoadPictureFrom(const char* folder, const char* name, PictureInfo& info);
   // The text after the name's last "."; empty when there is none or it is too long.
   static void GetExtension(const char* name, char (&extension)[kMaxExtensionLength + 1]);
   // The two steps of a decode, used only by LoadPicture.

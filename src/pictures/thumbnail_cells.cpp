@@ -5,6 +5,7 @@
 #include <string>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
@@ -37,59 +38,33 @@ struct PrefetchContext {
 };
 PrefetchContext prefetchContext;
 
-// The folder the entries are read from: the browsed folder, or the start directory when the
-// browsed folder cannot be made current, which is then what the listing showed.
-const char* FolderOfEntries() {
-  const bool entered = platform::SetWorkingDirectory(state.currentFolder);
-  platform::SetWorkingDirectory(state.startDirectory);
-  return entered ? state.currentFolder : state.startDirectory;
-}
-
-// The job that decodes entry k's cell from folder; none where a decode would be refused
-// without reading the file (not a picture name, a path that does not fit, nothing there, or
-// not a plain file).
-std::optional<CellJob> CellJobFor(int k, const char* folder) {
+// The path whose cell entry k has, or empty where a decode would be refused without reading
+// the file (not a picture name, a path that does not fit). Files are read from the folder the
+// listing was read from. Nothing here asks the file system: the workers look the files up.
+std::string CellPathOf(int k) {
   bool decoded = false;
   TextureLoader::KindOf(EntryName(k), decoded);
-  if (!decoded) return std::nullopt;
+  if (!decoded) return {};
   char path[kFullPathCapacity];
-  if (!textureLoader.PathToDecode(folder, EntryName(k), path)) return std::nullopt;
-  platform::FileIdentity identity;
-  if (!platform::GetFileIdentity(path, identity) || !identity.regular) return std::nullopt;
-  return CellJob{{identity, state.thumbnailCellWidth}, path};
+  if (!textureLoader.PathToDecode(ListedFolder(), EntryName(k), path)) return {};
+  return path;
 }
 
-// The order a page's cells are decoded in: the smallest files first, so that the first
-// pictures are on screen within a fraction of the page's time even when the page begins with
-// its largest; then the rest from the largest down, so that the workers end together rather
-// than one of them decoding a large file alone at the end.
-void OrderForFillingIn(std::vector<CellJob>& jobs) {
-  std::stable_sort(jobs.begin(), jobs.end(), [](const CellJob& a, const CellJob& b) {
-    return a.key.file.size < b.key.file.size;
-  });
-  const std::size_t first = (jobs.size() + 3) / 4;
-  std::reverse(jobs.begin() + static_cast<std::ptrdiff_t>(first), jobs.end());
-}
-
-void AddJobs(int first, int last, const char* folder, std::vector<CellJob>& jobs) {
-  for (int k = first; k <= last; ++k) {
-    if (std::optional<CellJob> job = CellJobFor(k, folder)) jobs.push_back(*job);
-  }
+void AddPaths(int first, int last, std::vector<std::string>& paths) {
+  for (int k = first; k <= last; ++k) paths.push_back(CellPathOf(k));
 }
 
 }  // namespace
 
-std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last) {
-  const char* folder = FolderOfEntries();
-  std::vector<std::optional<CellJob>> cellJobs;
-  std::vector<CellJob> pageJobs;
-  for (int k = first; k <= last; ++k) {
-    cellJobs.push_back(CellJobFor(k, folder));
-    if (cellJobs.back()) pageJobs.push_back(*cellJobs.back());
-  }
-  OrderForFillingIn(pageJobs);
-  Workers().BeginPage(pageJobs);
-  return cellJobs;
+std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last) {
+  std::vector<std::string> paths;
+  AddPaths(first, last, paths);
+  return Workers().LookUp(std::move(paths), state.thumbnailCellWidth, false);
+}
+
+std::optional<std::vector<std::optional<CellJob>>> PageJobsIfLookedUp(
+    const std::shared_ptr<CellLookup>& page) {
+  return Workers().LookedUp(page);
 }
 
 std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job) {
@@ -106,14 +81,13 @@ void WaitForCellProgress(std::uint64_t seen, std::chrono::milliseconds timeout) 
 
 void PrefetchAroundPage(int pageSize) {
   if (pageSize <= 0 || entryTable.count <= 0) return;
-  const char* folder = FolderOfEntries();
   const int count = entryTable.count;
   const int next = std::min(state.firstThumbnail + pageSize, count);
   const int previous = std::max(state.firstThumbnail - pageSize, 1);
-  std::vector<CellJob> jobs;
-  AddJobs(next, std::min(next + pageSize - 1, count), folder, jobs);
-  AddJobs(previous, std::min(previous + pageSize - 1, count), folder, jobs);
-  Workers().Prefetch(jobs);
+  std::vector<std::string> paths;
+  AddPaths(next, std::min(next + pageSize - 1, count), paths);
+  AddPaths(previous, std::min(previous + pageSize - 1, count), paths);
+  Workers().LookUp(std::move(paths), state.thumbnailCellWidth, true);
   prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
 }
 

@@ -1,12 +1,12 @@
 // thumbnail_cells.h — the grid's cells as jobs for the decoding workers.
 //
-// The grid asks for a page's cells before it draws them, so that the workers decode while the
-// main thread draws each cell as soon as it is ready; once the page is drawn, idle workers
-// decode the next page and then the previous one. A job names its file by the browsed
-// folder's path joined with the entry's name (the file a decode from within the folder reads;
-// the start directory's, as for the listing, when the browsed folder cannot be entered) and is
-// keyed by the file's identity and the cell size, so a page seen before comes from
-// the cache unless a file changed.
+// The grid asks for a page's cells before it draws them, so that the workers look its files up
+// and decode while the main thread draws each cell as soon as it is ready; once the page is
+// drawn, idle workers decode the next page and then the previous one. A job names its file by
+// the path of the folder the listing read (the start directory when the browsed folder cannot
+// be entered) joined with the entry's name, and is keyed by the file's identity and the cell
+// size, so a page seen before comes from the cache unless a file changed. The main thread
+// makes no file-system call for any of it.
 #pragma once
 
 #include <chrono>
@@ -17,18 +17,22 @@
 #include "pictures/cell_samples.h"
 #include "pictures/cell_workers.h"
 
-// One job for each entry from first to last of the browsed folder, handed to the workers;
-// none for an entry whose decode would be refused without reading its file (not a picture
-// name, a path that does not fit, nothing there or not a plain file).
-std::vector<std::optional<CellJob>> BeginPageOfCells(int first, int last);
+// Asks the workers to look up the files of entries first to last (their identities are the
+// cache's keys) and then to decode the page's cells; entries whose decode would be refused
+// without reading the file (not a picture name, a path that does not fit) are not looked up.
+std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last);
+// Once the page's files are looked up: one job for each entry from first to last, none where
+// nothing is decoded (nothing there, or not a plain file). Nothing before.
+std::optional<std::vector<std::optional<CellJob>>> PageJobsIfLookedUp(
+    const std::shared_ptr<CellLookup>& page);
 // The samples of one of the page's jobs if they are ready, else null.
 std::shared_ptr<const CellSamples> TakeCellIfReady(const CellJob& job);
 // A count that grows whenever a cell's decode ends, and a wait of at most timeout until it
 // differs from seen.
 std::uint64_t CellProgress();
 void WaitForCellProgress(std::uint64_t seen, std::chrono::milliseconds timeout);
-// Queues the next page of pageSize entries, then the previous one, as the paging keys would
-// move to them.
+// Has the next page of pageSize entries, then the previous one, looked up and queued, as the
+// paging keys would move to them.
 void PrefetchAroundPage(int pageSize);
 
 // Drops the prefetch queued and running (for work that goes before it).

@@ -4,11 +4,12 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
 #include "display/element_ids.h"
 #include "display/screen_planes.h"
@@ -51,32 +52,32 @@ PageShape CurrentPageShape() {
 // The pan gain a grid cell's decode leaves, whatever its outcome.
 constexpr int kOpenedPanGain = 3;
 
-// Classifies names[k] and, when it is a BMP or JPEG, decodes it; both from the browsed
-// folder, which is current only for the call. When the browsed folder cannot be made current
-// the start directory stays current, as for the listing, whose names are then its own.
+// Classifies names[k] and, when it is a BMP or JPEG, decodes it from the folder the listing
+// was read from (the start directory when the browsed folder cannot be entered).
 void ClassifyAndDecode(const char* name) {
-  platform::SetWorkingDirectory(state.currentFolder);
   textureLoader.ClassifyPicture(name, state.currentPicture);
-  platform::SetWorkingDirectory(state.startDirectory);
   state.pictureLoaded = 0;
   if (textureLoader.decodable != 1) return;
-  platform::SetWorkingDirectory(state.currentFolder);
-  if (textureLoader.LoadPicture(name, state.currentPicture) == 1) state.pictureLoaded = 1;
-  platform::SetWorkingDirectory(state.startDirectory);
+  if (textureLoader.LoadPictureFrom(ListedFolder(), name, state.currentPicture) == 1) {
+    state.pictureLoaded = 1;
+  }
   textureLoader.panGain = kOpenedPanGain;
   textureLoader.overlayShown = 1;
 }
 
-// The page's cells: each entry's job (none where nothing is decoded) and, once a worker has
-// them, its samples.
+// The page's cells: each entry's job (none where nothing is decoded) once the workers have
+// looked the page's files up, and, once a worker has them, its samples.
 struct PageCells {
   int first = 0;
   int last = 0;
-  std::vector<std::optional<CellJob>> jobs;
+  std::shared_ptr<CellLookup> lookup;
+  std::vector<std::optional<CellJob>> jobs;  // empty until the lookup is complete
   std::vector<std::shared_ptr<const CellSamples>> samples;
-  std::size_t missing = 0;  // jobs whose samples are not here yet
+  std::size_t missing = 0;  // cells not here yet; until the jobs are known, every candidate
 
+  bool JobsKnown() const { return !jobs.empty() || missing == 0; }
   const CellJob* JobOf(int entry) const {
+    if (jobs.empty()) return nullptr;
     const auto& job = jobs[static_cast<std::size_t>(entry - first)];
     return job ? &*job : nullptr;
   }
@@ -86,6 +87,13 @@ struct PageCells {
 
   // Takes what the workers have finished; true when something new arrived.
   bool TakeReady() {
+    if (jobs.empty()) {
+      auto looked = PageJobsIfLookedUp(lookup);
+      if (!looked) return false;
+      jobs = std::move(*looked);
+      missing = 0;
+      for (const auto& job : jobs) missing += job ? 1 : 0;
+    }
     bool arrived = false;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       if (!jobs[i] || samples[i]) continue;
@@ -100,9 +108,9 @@ struct PageCells {
 };
 
 PageCells BeginPage(int first, int last) {
-  PageCells cells{first, last, BeginPageOfCells(first, last), {}, 0};
-  cells.samples.resize(cells.jobs.size());
-  for (const auto& job : cells.jobs) cells.missing += job ? 1 : 0;
+  PageCells cells{first, last, BeginPageOfCells(first, last), {}, {}, 0};
+  cells.samples.resize(static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  for (const std::string& path : cells.lookup->paths) cells.missing += path.empty() ? 0 : 1;
   return cells;
 }
 
@@ -169,18 +177,24 @@ constexpr int kShowingShare = 8;
 // then the page is shown once, complete. Where pictures do not come (a slow disk), the
 // frames are there in less time than a person notices.
 constexpr std::chrono::milliseconds kFirstShowGrace{100};
+// Files still being looked up after this long are on slow storage (a network share): no
+// picture comes within the grace above, and the frames and labels are shown at once.
+constexpr std::chrono::milliseconds kSlowLookup{16};
 
 // Waits for the page's cells while the window stays answered: the page's frames and labels are
-// shown at once (with a quarter of its pictures if they come within kFirstShowGrace), its
-// first picture as soon as it arrives, and the rest as they arrive, as often as the limits
-// above allow. False when the program was asked to end meanwhile.
+// shown at once (with a quarter of its pictures if they come within kFirstShowGrace, unless
+// its files are slow to look up; the page complete if it comes within that), its first
+// picture as soon as it arrives, and the rest as they arrive, as often as the limits above
+// allow. False when the program was asked to end
+// meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point firstShowDue = start + kFirstShowGrace;
+  const Clock::time_point begun = Clock::now();
+  const Clock::time_point firstShowDue = begun + kFirstShowGrace;
+  // Until the files are looked up, the candidates; about the pictures the page will have.
   const std::size_t total = cells.missing;
   const std::size_t quarter = (total + 3) / 4;
   bool shownOnce = false;
@@ -194,16 +208,16 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     if (cells.TakeReady()) unshown = true;
     if (cells.missing == 0) return true;
     const Clock::time_point now = Clock::now();
-    const std::size_t arrived = total - cells.missing;
+    const std::size_t arrived = total - std::min(total, cells.missing);
     bool show = false;
     if (shownOnce) {
       show = unshown &&
-             (!pictureShown || now >= nextShow || missingWhenShown - cells.missing >= quarter);
-    } else if (now >= firstShowDue) {
+             (!pictureShown || now >= nextShow || missingWhenShown >= cells.missing + quarter);
+    } else if (now >= firstShowDue || (!cells.JobsKnown() && now >= begun + kSlowLookup)) {
       show = true;
     } else if (arrived >= quarter) {
       // At the pace so far, would the whole page come after the grace?
-      show = (now - start) * static_cast<std::int64_t>(total) >
+      show = (now - begun) * static_cast<std::int64_t>(total) >
              kFirstShowGrace * static_cast<std::int64_t>(arrived);
     }
     if (!show) {
@@ -281,6 +295,8 @@ void DrawThumbnailGrid() {
   ClearScreen();
   const PageShape page = CurrentPageShape();
   RelistFolder();
+  // Asked to end while the folder was read: the program ends after this pass.
+  if (state.quitRequested == 1) return;
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
   ForgetShownPage();

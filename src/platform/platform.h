@@ -124,9 +124,28 @@ struct FolderEntry {
   bool plainFolder = false;
 };
 
-// Calls visit for each entry of the working directory in the platform's order, until visit
-// returns false or the entries end. Never follows links, never opens anything but the folder.
-void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit);
+enum class FolderListing {
+  listed,      // entered; its entries were visited (none when it cannot be read)
+  notEntered,  // absent, not a folder, or not to be passed into: nothing visited
+};
+
+// Calls visit for each entry of the folder at path in the platform's order, until visit
+// returns false or the entries end. A folder is entered where making it the working directory
+// would succeed, but the working directory is never changed: any thread may list. An entry is
+// looked up on its own only where the folder reading does not already tell that it is no
+// folder; links are never followed and nothing but the folder is opened.
+FolderListing ListFolderEntries(const char* path,
+                                const std::function<bool(const FolderEntry&)>& visit);
+
+// The file-system calls the files backend reports before it makes them, on whatever thread.
+enum class MetadataCall {
+  folderListing,  // a folder is opened to be listed
+  entryLookup,    // one entry of a listing is looked up for its kind
+  fileIdentity,   // a file's identity is looked up
+};
+// The test backend counts these and can hold them, as a hung disk or network share would; the
+// desktop backends return at once.
+void BeforeMetadataCall(MetadataCall call, const char* path);
 
 // ---- Files ----
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
 #include "launcher_window.h"

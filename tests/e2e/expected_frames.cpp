@@ -37,16 +37,13 @@ Image ExpectedFrame(const std::filesystem::path& startFolder, int pointerX, int 
 }
 
 int SlotOf(const std::filesystem::path& folder, const std::string& name) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
   int slot = 0;
   int found = 0;
-  platform::ListWorkingDirectory([&](const platform::FolderEntry& entry) {
+  platform::ListFolderEntries(folder.string().c_str(), [&](const platform::FolderEntry& entry) {
     ++slot;
     if (name == entry.name) found = slot;
     return found == 0;
   });
-  std::filesystem::current_path(previous);
   return found;
 }
 

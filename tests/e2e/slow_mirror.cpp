@@ -79,7 +79,7 @@ std::string SlowMirror::Unavailable() {
 }
 
 SlowMirror::SlowMirror(const std::filesystem::path& program, const std::filesystem::path& source,
-                       SlowMirrorOptions options) {
+                       SlowMirrorOptions options, const std::filesystem::path& holdWhile) {
   folder_ = MakeTemporaryFolder("tundralux-slow-mirror");
   if (folder_.empty()) return;
   mountPoint_ = folder_ / "mount";
@@ -94,6 +94,10 @@ SlowMirror::SlowMirror(const std::filesystem::path& program, const std::filesyst
                       std::to_string(options.readDelayMs),
                       "--meta-delay-ms",
                       std::to_string(options.metaDelayMs)};
+  if (!holdWhile.empty()) {
+    daemon.arguments.push_back("--hold-while");
+    daemon.arguments.push_back(std::filesystem::absolute(holdWhile).string());
+  }
   daemon.logPath = logPath_.string();
   daemon_ = std::make_unique<ChildProcess>(daemon);
   if (!daemon_->Started()) return;

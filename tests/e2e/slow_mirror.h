@@ -26,8 +26,10 @@ class SlowMirror {
 
   // Mounts source with the daemon at program and waits until the mount is there (or the daemon
   // has given up).
+  // With holdWhile, every readdir waits while that file exists: a share that stops answering
+  // a listing.
   SlowMirror(const std::filesystem::path& program, const std::filesystem::path& source,
-             SlowMirrorOptions options = {});
+             SlowMirrorOptions options = {}, const std::filesystem::path& holdWhile = {});
   // Unmounts, waits for the daemon and removes the temporary folder.
   ~SlowMirror();
   SlowMirror(const SlowMirror&) = delete;

@@ -2,10 +2,13 @@
 // or failing USB stick the tests and benchmarks put the launcher in front of.
 //
 //   tundralux_slow_mirror SOURCE MOUNTPOINT [--read-delay-ms N] [--meta-delay-ms M]
+//                         [--hold-while FILE]
 //
 // Every read waits N ms (50 when not given) and returns at most 64 KiB, about 1.3 MB/s for one
-// reader; getattr, readdir and open wait M ms (0 when not given). Runs in the foreground until
-// unmounted (fusermount3 -u MOUNTPOINT) or signalled (SIGINT, SIGTERM, SIGHUP unmount too).
+// reader; getattr, readdir and open wait M ms (0 when not given). With --hold-while, every
+// readdir also waits as long as FILE exists: a share that stops answering, and comes back. Runs in
+// the foreground until unmounted (fusermount3 -u MOUNTPOINT) or signalled (SIGINT, SIGTERM, SIGHUP
+// unmount too).
 //
 // Files are opened for direct I/O and the kernel keeps no attributes or names, so that every
 // read and every lookup reaches the delays, also on the second run of a benchmark. A waiting
@@ -40,6 +43,7 @@ struct Settings {
   std::string source;  // absolute, without a trailing slash
   int readDelayMs = 50;
   int metaDelayMs = 0;
+  std::string holdWhile;  // empty: nothing is held
 };
 Settings settings;
 
@@ -58,6 +62,14 @@ bool Wait(int milliseconds) {
         5ms, until - std::chrono::steady_clock::now()));
   }
   return fuse_interrupted() == 0;
+}
+
+// Waits while the hold file exists; false when the reader went away meanwhile.
+bool WaitWhileHeld() {
+  while (!settings.holdWhile.empty() && access(settings.holdWhile.c_str(), F_OK) == 0) {
+    if (!Wait(5)) return false;
+  }
+  return true;
 }
 
 void* Init(fuse_conn_info* connection, fuse_config* config) {
@@ -109,7 +121,7 @@ int Release(const char*, fuse_file_info* file) {
 
 int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
             fuse_readdir_flags) {
-  if (!Wait(settings.metaDelayMs)) return -EINTR;
+  if (!Wait(settings.metaDelayMs) || !WaitWhileHeld()) return -EINTR;
   DIR* folder = opendir(SourcePath(path).c_str());
   if (folder == nullptr) return -errno;
   while (const dirent* entry = readdir(folder)) {
@@ -148,8 +160,10 @@ bool ParseMilliseconds(std::string_view text, int& into) {
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s SOURCE MOUNTPOINT [--read-delay-ms N] [--meta-delay-ms M]\n"
+               "       [--hold-while FILE]\n"
                "  mirrors SOURCE read-only at MOUNTPOINT; every read waits N ms (50) and returns\n"
-               "  at most 64 KiB; getattr, readdir and open wait M ms (0)\n",
+               "  at most 64 KiB; getattr, readdir and open wait M ms (0); readdir also waits\n"
+               "  while FILE exists\n",
                self);
   return 2;
 }
@@ -163,6 +177,8 @@ int main(int argc, char** argv) {
     if ((argument == "--read-delay-ms" || argument == "--meta-delay-ms") && a + 1 < argc) {
       int& into = argument == "--read-delay-ms" ? settings.readDelayMs : settings.metaDelayMs;
       if (!ParseMilliseconds(argv[++a], into)) return Usage(argv[0]);
+    } else if (argument == "--hold-while" && a + 1 < argc) {
+      settings.holdWhile = argv[++a];
     } else if (!argument.empty() && argument[0] != '-') {
       places.emplace_back(argument);
     } else {

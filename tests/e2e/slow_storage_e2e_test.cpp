@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_frames.h"
 #include "launcher_window.h"
 #include "slow_mirror.h"
 #include "test_folder.h"
@@ -159,6 +160,59 @@ TEST_F(SlowStorageTest, EscapeEndsTheViewerWhileItsPictureIsRead) {
   RightClick();
   std::this_thread::sleep_for(500ms);
   EndWithEscape();
+}
+
+// A share that stops answering a listing (R pressed while every readdir is held): the window
+// repaints its last frame when exposed, Escape ends the program, and once the share answers
+// again the whole new listing is shown.
+TEST_F(SlowStorageTest, AHeldListingAnswersTheWindowAndEndsOnEscapeOrShowsWhole) {
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape while held" : "let go");
+    const std::filesystem::path holdFile =
+        source_.parent_path() / (source_.filename().string() + ".hold");
+    std::filesystem::remove(source_ / "new.txt");
+    for (const char* name : {"a.txt", "b.txt"}) std::ofstream(source_ / name) << name;
+    mirror_ = std::make_unique<SlowMirror>(TUNDRALUX_SLOW_MIRROR, source_, SlowMirrorOptions{0, 0},
+                                           holdFile);
+    if (!mirror_->Mounted() && mirror_->Refused()) GTEST_SKIP() << mirror_->Problem();
+    ASSERT_TRUE(mirror_->Mounted()) << mirror_->Problem();
+    launchFolder_ = mirror_->MountPoint();
+    const Image before = ExpectedFrame(launchFolder_, pointerX_, pointerY_);
+    std::ofstream(source_ / "new.txt") << "new";
+    const Image after = ExpectedFrame(launchFolder_, pointerX_, pointerY_);
+    std::filesystem::remove(source_ / "new.txt");
+    PointAt(pointerX_, pointerY_);
+    Launch();
+    ASSERT_TRUE(WaitForFrame(kHalfDesktop, before));
+
+    std::ofstream(holdFile).close();
+    std::ofstream(source_ / "new.txt") << "new";
+    TapKey(XK_r);
+    // The listing is held: the window is covered and uncovered, and shows its frame again.
+    Display* display = driver_->display();
+    const Window cover =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1920, 1080, 0, 0, 0xFF0000);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(300ms);
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    EXPECT_TRUE(WaitForFrame(kHalfDesktop, before));
+    if (escape) {
+      EndWithEscape();
+    } else {
+      std::filesystem::remove(holdFile);
+      EXPECT_TRUE(WaitForFrame(kHalfDesktop, after));
+      EndWithEscape();
+    }
+    std::filesystem::remove(holdFile);
+    program_.reset();
+    mirror_.reset();
+  }
 }
 
 }  // namespace

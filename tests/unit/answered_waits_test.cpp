@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "browse/list_view.h"
+#include "display/answered_task.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
 #include "launcher/main_loop.h"
@@ -73,6 +74,21 @@ bool FrameShows(const scripted::Frame& frame, Rgb colour) {
   return false;
 }
 
+std::vector<std::string> ListedNames() {
+  std::vector<std::string> names;
+  for (int k = 1; k <= entryTable.count; ++k) names.emplace_back(entryTable.names[k]);
+  return names;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  platform::ListFolderEntries(folder.string().c_str(), [&](const platform::FolderEntry& entry) {
+    names.emplace_back(entry.name);
+    return true;
+  });
+  return names;
+}
+
 class AnsweredWaitTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -88,10 +104,11 @@ class AnsweredWaitTest : public LauncherTest {
   void TearDown() override {
     scripted::OnMessagePoll(nullptr);
     scripted::ReleaseFileReads();
+    scripted::ReleaseMetadataCalls();
     StopThumbnailWork();
     ThumbnailWorkers().ClearCache();
     // A decode given up on ends once its read is let go.
-    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     LauncherTest::TearDown();
@@ -195,13 +212,96 @@ TEST_F(AnsweredWaitTest, TheViewersDecodeAnswersTheWindowAndEndsOnEscapeOrClose)
     EXPECT_EQ(scripted::FrameCount(), framesBefore + 1) << c.what;
     // Nothing is held back once the program is ending.
     EXPECT_TRUE(scripted::Pauses().empty()) << c.what;
-    EXPECT_EQ(DecodesLeftBehind(), 1) << c.what;
+    EXPECT_EQ(TasksLeftBehind(), 1) << c.what;
     scripted::ReleaseFileReads();
-    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(DecodesLeftBehind(), 0) << c.what;
+    EXPECT_EQ(TasksLeftBehind(), 0) << c.what;
   }
+}
+
+// A listing held in the file system (a share that does not answer) keeps the window answered:
+// the last frame goes out again when the window lost it, and Escape or the close box end the
+// wait with the table as it was. Let go, the whole new listing is installed.
+TEST_F(AnsweredWaitTest, AHeldListingAnswersTheWindowAndIsInstalledWholeOrNotAtAll) {
+  BrowsePictures("share", {{"old.bmp", Plain(4, 4, kRed)}});
+  const std::vector<std::string> before = ListedNames();
+  for (int i = 0; i < 40; ++i) WriteBytes(folder_ / "share" / ("new" + std::to_string(i)), {});
+  const std::vector<std::string> after = NamesIn(folder_ / "share");
+  struct Case {
+    const char* what;
+    bool release;
+    platform::WindowMessage ending;  // closeRequested, or nothing and Escape instead
+  } cases[] = {
+      {"let go", true, {}}, {"Escape", false, {}}, {"close box", false, {true, -1, false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launcherState.quitRequested = 0;
+    scripted::ReleaseAllKeys();
+    scripted::HoldMetadataCalls("share");
+    PresentScreen();
+    const int framesBefore = scripted::FrameCount();
+    int polls = 0;
+    scripted::OnMessagePoll([&] {
+      if (scripted::HeldMetadataCalls() != 1) return;
+      ++polls;
+      if (polls == 1) scripted::QueueWindowMessage({false, -1, true});
+      if (polls != 3) return;
+      if (c.release) {
+        scripted::ReleaseMetadataCalls();
+      } else if (c.ending.closeRequested) {
+        scripted::QueueWindowMessage(c.ending);
+      } else {
+        scripted::HoldKeys({platform::kKeyEscape});
+      }
+    });
+    RelistFolder();
+    scripted::OnMessagePoll(nullptr);
+    EXPECT_GE(polls, 3);
+    EXPECT_EQ(scripted::FrameCount(), framesBefore + 1);
+    EXPECT_EQ(launcherState.quitRequested, c.release ? 0 : 1);
+    EXPECT_EQ(ListedNames(), c.release ? after : before);
+    EXPECT_EQ(TasksLeftBehind(), c.release ? 0 : 1);
+    scripted::ReleaseMetadataCalls();
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Back to the old listing for the next case.
+    if (c.release) {
+      for (int i = 0; i < 40; ++i) {
+        std::filesystem::remove(folder_ / "share" / ("new" + std::to_string(i)));
+      }
+      RelistFolder();
+      ASSERT_EQ(ListedNames(), before);
+      for (int i = 0; i < 40; ++i) WriteBytes(folder_ / "share" / ("new" + std::to_string(i)), {});
+    }
+  }
+}
+
+// A page whose files are slow to look up (their identities are the cache's keys) shows its
+// frames and names without waiting for them, and ends as if nothing had waited.
+TEST_F(AnsweredWaitTest, APageShowsItsFramesWhileItsFilesAreLookedUp) {
+  BrowsePictures("photos", {{"a.bmp", Plain(40, 30, kRed)}, {"c.bmp", Plain(50, 20, kBlue)}});
+  RedrawGrid();
+  const PageOutcome unheld = PageOutcome::Now();
+  ThumbnailWorkers().WaitUntilIdle();
+  ThumbnailWorkers().ClearCache();
+  textureLoader.decodeCount = 0;
+  textureLoader.panGain = textureLoader.overlayShown = 0;
+  launcherState.currentPicture = {};
+  scripted::HoldMetadataCalls("c.bmp");
+  bool framesShownWhileHeld = false;
+  scripted::OnMessagePoll([&] {
+    const scripted::Frame& frame = scripted::LastFrame();
+    if (scripted::HeldMetadataCalls() == 1 && FrameShows(frame, {255, 255, 255})) {
+      framesShownWhileHeld = !FrameShows(frame, kRed) && !FrameShows(frame, kBlue);
+      scripted::ReleaseMetadataCalls();
+    }
+  });
+  RedrawGrid();
+  EXPECT_TRUE(framesShownWhileHeld);
+  EXPECT_TRUE(PageOutcome::Now() == unheld);
 }
 
 // The viewer shows the picture the record describes, from the file of the last accepted

@@ -165,7 +165,7 @@ TEST_F(EnterFolderTest, EntersAFolderSoThatItsPathIsReadAndEnteredAgain) {
     std::filesystem::current_path(folder_);
     ASSERT_TRUE(platform::SetWorkingDirectory(recorded)) << recorded;
     bool markerListed = false;
-    platform::ListWorkingDirectory([&](const platform::FolderEntry& entry) {
+    platform::ListFolderEntries(recorded, [&](const platform::FolderEntry& entry) {
       markerListed = markerListed || std::strcmp(entry.name, "marker.txt") == 0;
       return true;
     });

@@ -9,6 +9,7 @@
 
 #include "browse/entry_table.h"
 #include "browse/folder_navigation.h"
+#include "display/answered_task.h"
 #include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
@@ -84,7 +85,7 @@ class DecodeAheadTest : public LauncherTest {
     ForgetShownPage();
     StopThumbnailWork();
     ThumbnailWorkers().ClearCache();
-    for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     LauncherTest::TearDown();
@@ -189,12 +190,12 @@ TEST_F(DecodeAheadTest, LeavingACellDropsItsDecodeAndAnotherCellOpensItsOwnPictu
   ASSERT_EQ(scripted::HeldReaders(), 1);
   PointAt(2, 2);  // off every cell
   DecodeAheadUnderPointer();
-  EXPECT_EQ(DecodesLeftBehind(), 1);  // cancelled, ending on its own once its read returns
+  EXPECT_EQ(TasksLeftBehind(), 1);  // cancelled, ending on its own once its read returns
   scripted::ReleaseFileReads();
-  for (int i = 0; i < 500 && DecodesLeftBehind() > 0; ++i) {
+  for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(DecodesLeftBehind(), 0);
+  EXPECT_EQ(TasksLeftBehind(), 0);
 
   ASSERT_TRUE(PointAtCell(a));
   Rest(DecodeAheadEnded);

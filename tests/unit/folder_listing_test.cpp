@@ -9,11 +9,13 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
 #include "browse/folder_navigation.h"
 #include "browse_fixture.h"
 #include "state/launcher_state.h"
@@ -81,24 +83,38 @@ TEST_F(BrowseTest, OnlyPlainFoldersHaveKindZero) {
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   SetCurrentFolder(start_ + NativePath("/tree/"));
 
+  scripted::ClearMetadataCalls();
   RelistFolder();
   close(sock);
 
+  // Only what the folder reading says may be a plain folder is looked up on its own: a
+  // directory that is not hidden (and, where a file system does not tell, anything).
+  const std::vector<std::string> lookedUp =
+      scripted::MetadataCalls(platform::MetadataCall::entryLookup);
   const struct {
     const char* name;
     int kind;
+    bool lookedUp;
   } expected[] = {
-      {".", kEntryFolder},          {"..", kEntryFolder},      {"plain", kEntryFolder},
-      {".hidden", kEntryOther},     {"readonly", kEntryOther}, {"file.txt", kEntryOther},
-      {".hiddenfile", kEntryOther}, {"link", kEntryOther},     {"loop", kEntryOther},
-      {"fifo", kEntryOther},        {"sock", kEntryOther},
+      {".", kEntryFolder, true},           {"..", kEntryFolder, true},
+      {"plain", kEntryFolder, true},       {".hidden", kEntryOther, false},
+      {"readonly", kEntryOther, true},     {"file.txt", kEntryOther, false},
+      {".hiddenfile", kEntryOther, false}, {"link", kEntryOther, false},
+      {"loop", kEntryOther, false},        {"fifo", kEntryOther, false},
+      {"sock", kEntryOther, false},
   };
   EXPECT_EQ(entryTable.count, static_cast<int>(std::size(expected)));
+  std::size_t lookUps = 0;
   for (const auto& entry : expected) {
     const int slot = SlotOf(entry.name);
     ASSERT_NE(slot, 0) << entry.name;
     EXPECT_EQ(entryTable.kinds[slot], entry.kind) << entry.name;
+    const bool made = std::find(lookedUp.begin(), lookedUp.end(), entry.name) != lookedUp.end();
+    EXPECT_EQ(made, entry.lookedUp) << entry.name;
+    lookUps += entry.lookedUp ? 1 : 0;
   }
+  EXPECT_EQ(lookedUp.size(), lookUps);
+  EXPECT_EQ(scripted::MetadataCalls(platform::MetadataCall::folderListing).size(), 1u);
 }
 #else
 // Kind 0 only for a folder whose attributes are exactly FILE_ATTRIBUTE_DIRECTORY: a hidden or

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
 #include "browse/folder_navigation.h"
 #include "browse/folder_path.h"
 #include "browse_fixture.h"

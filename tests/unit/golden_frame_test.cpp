@@ -100,7 +100,7 @@ bool IsDot(const std::string& name) {
 // Whether the working directory lists "." and ".." (either way round), then these names.
 bool ListsAs(const std::vector<std::string>& names) {
   std::vector<std::string> listed;
-  platform::ListWorkingDirectory([&listed](const platform::FolderEntry& entry) {
+  platform::ListFolderEntries(".", [&listed](const platform::FolderEntry& entry) {
     listed.emplace_back(entry.name);
     return true;
   });

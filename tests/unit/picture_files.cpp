@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "browse/entry_table.h"
-#include "browse/folder_navigation.h"
+#include "browse/folder_listing.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
@@ -275,15 +275,6 @@ void ListLikeTheLauncher() {
   AllocateEntryTable();
   entryTable.count = 0;
   RelistFolder();
-  if (entryTable.count > 0) return;
-  // Until the folder listing exists, the same walk over the platform's listing stands in.
-  platform::ListWorkingDirectory([](const platform::FolderEntry& entry) {
-    const int slot = entryTable.count + 1;
-    std::snprintf(entryTable.names[slot], kEntryNameSize, "%s", entry.name);
-    entryTable.kinds[slot] = entry.plainFolder ? kEntryFolder : kEntryOther;
-    entryTable.count = slot;
-    return entryTable.count < kMaxEntries;
-  });
 }
 
 int EntryNumber(const std::string& name) {

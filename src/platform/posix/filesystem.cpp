@@ -1,9 +1,11 @@
 // filesystem.cpp — working directory, paths, folder listing and file reading on POSIX.
 //
 // Shared by every Linux backend (the desktop and the scripted one): folders and files are
-// always the real ones. Listing uses lstat only, so links are never followed and special
-// files are never opened; files are opened read-only, non-blocking, and read only when
-// fstat says they are regular.
+// always the real ones. Listing reads the folder through a descriptor of its own (no thread
+// changes the working directory) and looks entries up with lstat only where the folder
+// reading leaves their type open, so links are never followed and special files are never
+// opened; files are opened read-only, non-blocking, and read only when fstat says they are
+// regular.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,14 +26,32 @@ bool IsHiddenName(const char* name) {
   return name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-// A folder the launcher may enter: a real directory (lstat does not follow links), not hidden
-// and with at least one write bit, the equivalent of a folder with no further attribute.
-bool IsPlainFolder(const char* name) {
+// Whether a folder of the listing may be entered: a real directory (lstat does not follow
+// links), not hidden and with at least one write bit, the equivalent of a folder with no
+// further attribute. The folder reading's type spares the lookup for every entry it says is
+// no directory (a file, a link, a device), which on a network share is one round trip each.
+bool IsPlainFolder(int folder, const dirent& entry) {
+  if (IsHiddenName(entry.d_name)) return false;
+  if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return false;
+  BeforeMetadataCall(MetadataCall::entryLookup, entry.d_name);
   struct stat info {};
-  if (lstat(name, &info) != 0) return false;
+  if (fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISDIR(info.st_mode)) return false;
-  if (IsHiddenName(name)) return false;
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Opens the folder at path for reading its entries, where chdir into it would succeed: it is a
+// directory and it may be passed into (search permission, as chdir asks). -1 in entered
+// means it could not be entered; a folder entered but not readable lists nothing.
+int OpenFolderToList(const char* path, bool& entered) {
+  entered = false;
+  const int probe = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (probe < 0) return -1;
+  entered = faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+  // Through the folder already found, so that a name swapped meanwhile is not read instead.
+  const int folder = entered ? openat(probe, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+  close(probe);
+  return folder;
 }
 
 }  // namespace
@@ -68,19 +88,30 @@ std::size_t PathRootLength() {
   return 1;
 }
 
-void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) {
-  DIR* folder = opendir(".");
-  if (folder == nullptr) return;
+FolderListing ListFolderEntries(const char* path,
+                                const std::function<bool(const FolderEntry&)>& visit) {
+  BeforeMetadataCall(MetadataCall::folderListing, path);
+  bool entered = false;
+  const int descriptor = OpenFolderToList(path, entered);
+  if (!entered) return FolderListing::notEntered;
+  if (descriptor < 0) return FolderListing::listed;
+  DIR* folder = fdopendir(descriptor);
+  if (folder == nullptr) {
+    close(descriptor);
+    return FolderListing::listed;
+  }
   while (const dirent* entry = readdir(folder)) {
     FolderEntry found;
     found.name = entry->d_name;
-    found.plainFolder = IsPlainFolder(entry->d_name);
+    found.plainFolder = IsPlainFolder(descriptor, *entry);
     if (!visit(found)) break;
   }
   closedir(folder);
+  return FolderListing::listed;
 }
 
 bool GetFileIdentity(const char* path, FileIdentity& identity) {
+  BeforeMetadataCall(MetadataCall::fileIdentity, path);
   struct stat info {};
   if (stat(path, &info) != 0) return false;
   constexpr std::int64_t kNsPerSecond = 1'000'000'000;

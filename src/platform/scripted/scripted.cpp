@@ -34,18 +34,51 @@ struct ScriptedWorld {
 
 ScriptedWorld world;
 
-// Reads are made on the workers' threads: the gate has a lock of its own.
-struct ReadGate {
+// Reads and metadata calls are made on the workers' threads: each gate has a lock of its own.
+struct Gate {
   std::mutex mutex;
   std::condition_variable opened;
   std::string nameEnd;  // empty: nothing is held
   int waiting = 0;
 };
 
-ReadGate gate;
+Gate readGate;
+Gate metadataGate;
+
+// What the files backend reported, for tests that count calls; under its own lock.
+struct MetadataRecord {
+  std::mutex mutex;
+  std::vector<std::pair<platform::MetadataCall, std::string>> calls;
+};
+MetadataRecord metadataRecord;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void Hold(Gate& gate, const std::string& nameEnd) {
+  const std::lock_guard lock(gate.mutex);
+  gate.nameEnd = nameEnd;
+}
+void Release(Gate& gate) {
+  {
+    const std::lock_guard lock(gate.mutex);
+    gate.nameEnd.clear();
+  }
+  gate.opened.notify_all();
+}
+int Waiting(Gate& gate) {
+  const std::lock_guard lock(gate.mutex);
+  return gate.waiting;
+}
+// Waits while the gate holds path.
+void Pass(Gate& gate, const char* path) {
+  std::unique_lock lock(gate.mutex);
+  const auto held = [&] { return !gate.nameEnd.empty() && EndsWith(path, gate.nameEnd); };
+  if (!held()) return;
+  gate.waiting += 1;
+  gate.opened.wait(lock, [&] { return !held(); });
+  gate.waiting -= 1;
 }
 
 }  // namespace
@@ -53,21 +86,38 @@ bool EndsWith(const std::string& text, const std::string& end) {
 void Reset() {
   world = ScriptedWorld{};
   ReleaseFileReads();
+  ReleaseMetadataCalls();
+  ClearMetadataCalls();
 }
 void HoldFileReads(const std::string& nameEnd) {
-  const std::lock_guard lock(gate.mutex);
-  gate.nameEnd = nameEnd;
+  Hold(readGate, nameEnd);
 }
 void ReleaseFileReads() {
-  {
-    const std::lock_guard lock(gate.mutex);
-    gate.nameEnd.clear();
-  }
-  gate.opened.notify_all();
+  Release(readGate);
 }
 int HeldReaders() {
-  const std::lock_guard lock(gate.mutex);
-  return gate.waiting;
+  return Waiting(readGate);
+}
+void HoldMetadataCalls(const std::string& pathEnd) {
+  Hold(metadataGate, pathEnd);
+}
+void ReleaseMetadataCalls() {
+  Release(metadataGate);
+}
+int HeldMetadataCalls() {
+  return Waiting(metadataGate);
+}
+std::vector<std::string> MetadataCalls(platform::MetadataCall call) {
+  const std::lock_guard lock(metadataRecord.mutex);
+  std::vector<std::string> paths;
+  for (const auto& [made, path] : metadataRecord.calls) {
+    if (made == call) paths.push_back(path);
+  }
+  return paths;
+}
+void ClearMetadataCalls() {
+  const std::lock_guard lock(metadataRecord.mutex);
+  metadataRecord.calls.clear();
 }
 void OnMessagePoll(std::function<void()> action) {
   world.onMessagePoll = std::move(action);
@@ -216,14 +266,15 @@ bool TakeWindowMessage(WindowMessage& message) {
 }
 
 void BeforeFileRead(const char* path) {
-  std::unique_lock lock(scripted::gate.mutex);
-  const auto held = [&] {
-    return !scripted::gate.nameEnd.empty() && scripted::EndsWith(path, scripted::gate.nameEnd);
-  };
-  if (!held()) return;
-  scripted::gate.waiting += 1;
-  scripted::gate.opened.wait(lock, [&] { return !held(); });
-  scripted::gate.waiting -= 1;
+  scripted::Pass(scripted::readGate, path);
+}
+
+void BeforeMetadataCall(MetadataCall call, const char* path) {
+  {
+    const std::lock_guard lock(scripted::metadataRecord.mutex);
+    scripted::metadataRecord.calls.emplace_back(call, path);
+  }
+  scripted::Pass(scripted::metadataGate, path);
 }
 
 bool StartProgram(const char* file, const char* parameters, ParameterSplit split) {

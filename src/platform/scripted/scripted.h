@@ -16,7 +16,7 @@
 namespace scripted {
 
 // Back to a 1920 × 1080 desktop, nothing held, the cursor at (0, 0), no window, no records;
-// held file reads are let go.
+// held file reads and metadata calls are let go.
 void Reset();
 
 void SetDesktopSize(int width, int height);
@@ -32,6 +32,15 @@ void HoldFileReads(const std::string& nameEnd);
 void ReleaseFileReads();
 // How many readers wait at a held read at the moment.
 int HeldReaders();
+// The same for the metadata calls the files backend reports (listings, entry lookups, file
+// identities) whose path ends in pathEnd: held until ReleaseMetadataCalls.
+void HoldMetadataCalls(const std::string& pathEnd);
+void ReleaseMetadataCalls();
+int HeldMetadataCalls();
+// The paths of the metadata calls of one kind made since the last ClearMetadataCalls (or
+// Reset), in the order made.
+std::vector<std::string> MetadataCalls(platform::MetadataCall call);
+void ClearMetadataCalls();
 
 // Runs action whenever the program asks for a window message: on every pass, and every few
 // milliseconds while it waits for work off its thread, so that a test can act during a wait.

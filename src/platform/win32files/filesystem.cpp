@@ -44,68 +44,36 @@ std::wstring CurrentDirectoryWide() {
   return path;
 }
 
-std::wstring ShortPathOf(const std::wstring& path) {
-  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
-  if (size == 0) return {};
-  std::wstring shortPath(size, L'\0');
-  const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), size);
-  shortPath.resize(length < size ? length : 0);
-  return shortPath;
-}
-
-// True when the ANSI code page holds every character of text, so that the ANSI calls read
-// and take it unchanged.
-bool FitsCodePage(const std::wstring& text) {
-  if (text.empty()) return false;
-  if (GetACP() == CP_UTF8) return true;  // no replacement characters to ask about
-  BOOL replaced = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0,
-                                         nullptr, &replaced);
-  return length > 0 && replaced == FALSE;
-}
-
 }  // namespace
 
+// Paths and names are UTF-8 inside the program and wide at the system, so that folders and
+// files in every script are listed, entered and read (the ANSI calls would turn what the code
+// page lacks into '?').
 bool GetWorkingDirectory(char* out, std::size_t capacity) {
   if (capacity == 0) return false;
-  const DWORD limit = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
-  const DWORD length = GetCurrentDirectoryA(limit, out);
-  // 0 is a failure; a length not below the limit is the size it would have needed.
-  if (length == 0 || length >= limit) {
-    out[0] = '\0';
-    return false;
-  }
+  out[0] = '\0';
+  const std::wstring wide = CurrentDirectoryWide();
+  if (wide.empty()) return false;
+  const std::string path = win32files::Utf8FromWide(wide.c_str());
+  if (path.empty() || path.size() >= capacity) return false;
+  path.copy(out, path.size());
+  out[path.size()] = '\0';
   return true;
 }
 
 bool SetWorkingDirectory(const char* path) {
-  return SetCurrentDirectoryA(path) != 0;
+  return SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) != 0;
 }
 
 bool EnterFolder(const char* path, char* reason, std::size_t capacity) {
-  const auto fail = [&](const std::string& text) {
-    if (capacity > 0) {
-      const std::size_t length = text.size() < capacity ? text.size() : capacity - 1;
-      text.copy(reason, length);
-      reason[length] = '\0';
-    }
-    return false;
-  };
-  if (SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) == 0) {
-    return fail(SystemMessage(GetLastError()));
+  if (SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) != 0) return true;
+  if (capacity > 0) {
+    const std::string text = SystemMessage(GetLastError());
+    const std::size_t length = text.size() < capacity ? text.size() : capacity - 1;
+    text.copy(reason, length);
+    reason[length] = '\0';
   }
-  // The launcher keeps its folders as ANSI text (GetCurrentDirectoryA): a name outside the
-  // code page would come back with '?' in it, and the launcher could never enter its start
-  // directory again. Such a folder is entered by its short (8.3) name instead, which the code
-  // page always holds.
-  const std::wstring current = CurrentDirectoryWide();
-  if (FitsCodePage(current)) return true;
-  const std::wstring shortPath = ShortPathOf(current);
-  if (!shortPath.empty() && FitsCodePage(shortPath) &&
-      SetCurrentDirectoryW(shortPath.c_str()) != 0) {
-    return true;
-  }
-  return fail("its path cannot be written in the system's code page and it has no short name");
+  return false;
 }
 
 char PathSeparator() {
@@ -116,21 +84,35 @@ std::size_t PathRootLength() {
   return 3;  // "C:\"
 }
 
-void ListWorkingDirectory(const std::function<bool(const FolderEntry&)>& visit) {
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA("*.*", &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+FolderListing ListFolderEntries(const char* path,
+                                const std::function<bool(const FolderEntry&)>& visit) {
+  BeforeMetadataCall(MetadataCall::folderListing, path);
+  std::wstring pattern = win32files::WideFromUtf8(path);
+  if (pattern.empty()) return FolderListing::notEntered;
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L"*.*";
+  // The attributes come with each name: no further call per entry.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    // An empty folder was entered; anything else could not have been made current.
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? FolderListing::listed
+                                                  : FolderListing::notEntered;
+  }
   do {
+    const std::string name = win32files::Utf8FromWide(found.cFileName);
     FolderEntry entry;
-    entry.name = found.cFileName;
-    entry.plainFolder = GetFileAttributesA(found.cFileName) == kPlainFolderAttributes;
+    entry.name = name.c_str();
+    entry.plainFolder = found.dwFileAttributes == kPlainFolderAttributes;
     if (!visit(entry)) break;
-  } while (FindNextFileA(search, &found) != 0);
+  } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
+  return FolderListing::listed;
 }
 
 bool GetFileIdentity(const char* path, FileIdentity& identity) {
   identity = {};
+  BeforeMetadataCall(MetadataCall::fileIdentity, path);
   win32files::FileHandle file;
   const FileReadResult opened = win32files::OpenRegularFile(path, file);
   if (opened == FileReadResult::notRegular) return true;  // there, but never read

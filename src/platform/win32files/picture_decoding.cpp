@@ -84,7 +84,8 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   if (!IsCompleteDiskFile(path)) return false;
   wchar_t widePath[MAX_PATH];
   // Fails, rather than cutting, when the path does not fit.
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) return false;
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, MAX_PATH) == 0)
+    return false;
 
   EnsureComInitialised();
   DecodeResources resources;

@@ -1,5 +1,7 @@
 #include "platform/win32files/regular_file.h"
 
+#include "platform/win32files/wide_text.h"
+
 namespace platform::win32files {
 
 FileHandle::~FileHandle() {
@@ -13,10 +15,11 @@ void FileHandle::reset(HANDLE handle) {
 
 FileReadResult OpenRegularFile(const char* path, FileHandle& file) {
   file.reset(INVALID_HANDLE_VALUE);
-  const DWORD attributes = GetFileAttributesA(path);
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileReadResult::missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileReadResult::notRegular;
-  file.reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  file.reset(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return FileReadResult::missing;
   BY_HANDLE_FILE_INFORMATION information{};

@@ -1,8 +1,11 @@
-// file_reads.cpp — the desktop program reads its files as they come: nothing holds a read.
+// file_reads.cpp — the desktop program reads its files and folders as they come: nothing
+// holds a read or a lookup.
 #include "platform/platform.h"
 
 namespace platform {
 
 void BeforeFileRead(const char*) {}
+
+void BeforeMetadataCall(MetadataCall, const char*) {}
 
 }  // namespace platform

@@ -1,0 +1,79 @@
+#include "browse/folder_listing.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browse/entry_table.h"
+#include "display/answered_task.h"
+#include "platform/platform.h"
+#include "state/launcher_state.h"
+
+namespace {
+
+// A listing as the worker reads it: up to kMaxEntries names and kinds in the platform's
+// order, and the folder they came from.
+class ListingTask final : public AnsweredTask {
+ public:
+  ListingTask(std::string folder, std::string fallback)
+      : folder_(std::move(folder)), fallback_(std::move(fallback)) {}
+
+  void Run() override {
+    for (const std::string* path : {&folder_, &fallback_}) {
+      names_.clear();
+      kinds_.clear();
+      const platform::FolderListing result =
+          platform::ListFolderEntries(path->c_str(), [this](const platform::FolderEntry& entry) {
+            if (cancelled()) return false;
+            names_.emplace_back(entry.name);
+            kinds_.push_back(entry.plainFolder ? kEntryFolder : kEntryOther);
+            return names_.size() < static_cast<std::size_t>(kMaxEntries);
+          });
+      listed_ = *path;
+      if (result == platform::FolderListing::listed || cancelled()) return;
+    }
+    // Neither can be entered (the start directory removed): an empty listing.
+  }
+
+  const std::vector<std::string>& names() const { return names_; }
+  const std::vector<std::int32_t>& kinds() const { return kinds_; }
+  const std::string& listed() const { return listed_; }
+
+ private:
+  std::string folder_;
+  std::string fallback_;
+  std::vector<std::string> names_;
+  std::vector<std::int32_t> kinds_;
+  std::string listed_;
+};
+
+// Main thread only: where the table's names came from.
+std::string listedFolder;
+
+// Copies a name into its slot, cut to what the slot holds (a 255-byte name fits whole).
+void StoreName(char (&slot)[kEntryNameSize], const std::string& name) {
+  const std::size_t length = name.size() < kEntryNameSize - 1 ? name.size() : kEntryNameSize - 1;
+  std::memcpy(slot, name.data(), length);
+  slot[length] = '\0';
+}
+
+}  // namespace
+
+void RelistFolder() {
+  const auto task =
+      std::make_shared<ListingTask>(launcherState.currentFolder, launcherState.startDirectory);
+  if (!RunWhileAnswering(task)) return;
+  const auto& names = task->names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    StoreName(entryTable.names[i + 1], names[i]);
+    entryTable.kinds[i + 1] = task->kinds()[i];
+  }
+  entryTable.count = static_cast<int>(names.size());
+  listedFolder = task->listed();
+}
+
+const char* ListedFolder() {
+  return listedFolder.empty() ? launcherState.currentFolder : listedFolder.c_str();
+}

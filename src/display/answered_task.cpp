@@ -1,0 +1,81 @@
+#include "display/answered_task.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "display/window_answer.h"
+
+namespace {
+
+std::atomic<int> tasksLeftBehind{0};
+
+}  // namespace
+
+// What the thread and the waiter share besides the task.
+struct StartedTask::End {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;     // under mutex
+  bool givenUp = false;  // under mutex
+};
+
+StartedTask::StartedTask(std::shared_ptr<AnsweredTask> task)
+    : task_(std::move(task)), end_(std::make_shared<End>()) {
+  thread_ = std::thread([task = task_, end = end_] {
+    task->Run();
+    const std::lock_guard lock(end->mutex);
+    end->done = true;
+    if (end->givenUp) tasksLeftBehind -= 1;
+    end->ended.notify_all();
+  });
+}
+
+StartedTask::~StartedTask() {
+  if (!thread_.joinable()) return;
+  std::unique_lock lock(end_->mutex);
+  if (end_->done) {
+    lock.unlock();
+    thread_.join();
+    return;
+  }
+  task_->cancel_ = true;
+  end_->givenUp = true;
+  tasksLeftBehind += 1;
+  thread_.detach();
+}
+
+bool StartedTask::Ended() const {
+  const std::lock_guard lock(end_->mutex);
+  return end_->done;
+}
+
+bool StartedTask::Wait() {
+  if (!thread_.joinable()) return false;
+  std::unique_lock lock(end_->mutex);
+  while (!end_->ended.wait_for(lock, kAnswerInterval, [&] { return end_->done; })) {
+    lock.unlock();
+    const bool keepWaiting = AnswerWindow(false);
+    lock.lock();
+    if (keepWaiting) continue;
+    task_->cancel_ = true;
+    if (end_->ended.wait_for(lock, kStopPatience, [&] { return end_->done; })) break;
+    end_->givenUp = true;
+    tasksLeftBehind += 1;
+    lock.unlock();
+    thread_.detach();
+    return false;
+  }
+  const bool completed = !task_->cancelled();
+  lock.unlock();
+  thread_.join();
+  return completed;
+}
+
+bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task) {
+  StartedTask started(task);
+  return started.Wait();
+}
+
+int TasksLeftBehind() {
+  return tasksLeftBehind.load();
+}
