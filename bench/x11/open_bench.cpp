@@ -87,7 +87,7 @@ double PureDecodeMs(const std::filesystem::path& photo) {
 }
 
 // One run: the page at rest, the pointer onto the photo's cell, resting there, a right click;
-// the damage followed until the window has shown the same frame for two seconds.
+// the damage followed until the window has shown the same frame for five seconds.
 OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
                   const BenchSetting& setting, const std::filesystem::path& page, int cell,
                   std::chrono::milliseconds rest) {
@@ -115,12 +115,13 @@ OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const
   const Clock::time_point start = Clock::now();
   driver.SetButton(3, true);
   bool held = true;
-  // The first change of much of the window, then every change until two quiet seconds.
+  // The first change of much of the window, then every change until five quiet seconds (the
+  // stand-in may stay that long on a busy machine).
   std::optional<double> first;
   double last = 0.0;
   e2e::Image shown = before;
   Clock::time_point quietSince = Clock::now();
-  while (Clock::now() - start < 60s && (!first || Clock::now() - quietSince < 2s)) {
+  while (Clock::now() - start < 60s && (!first || Clock::now() - quietSince < 5s)) {
     const Window damaged = watch.Next(Clock::now() + 100ms);
     if (held && Clock::now() - start >= 100ms) {
       driver.SetButton(3, false);

@@ -273,6 +273,17 @@ void CellWorkers::StartThreads() {
 void CellWorkers::Run(Worker& worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // The workers have run out of work: the memory the decodes held goes back to the system,
+    // rather than stay with the process for good.
+    if (trimDue_ && !HasWork() && !std::any_of(workers_.begin(), workers_.end(), [](const auto& w) {
+          return w->decoding.has_value();
+        })) {
+      trimDue_ = false;
+      lock.unlock();
+      platform::GiveBackFreeMemory();
+      lock.lock();
+      continue;
+    }
     jobQueued_.wait(lock, [this] { return HasWork(); });
     // Cells decoded are written once no page waits for a lookup or a decode, and before the
     // threads end.
@@ -316,15 +327,7 @@ void CellWorkers::Run(Worker& worker) {
     }
     progress_ += 1;
     jobDone_.notify_all();
-    // The last of a run of decodes: the memory they held goes back to the system, rather than
-    // stay with the process for good.
-    const bool othersDecoding = std::any_of(workers_.begin(), workers_.end(),
-                                            [](const auto& other) { return other->decoding; });
-    if (!fromDisk && queue_.empty() && !othersDecoding) {
-      lock.unlock();
-      platform::GiveBackFreeMemory();
-      lock.lock();
-    }
+    trimDue_ = trimDue_ || !fromDisk;
   }
   running_ -= 1;
   jobDone_.notify_all();
