@@ -166,9 +166,9 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
 // Shown at most once a refresh of a 60 Hz display while a page fills in, and, where showing a
 // frame is slow (a software renderer), only so often that showing takes no more than
 // 1 / kShowingShare of the time: the workers decoding the page share the processor with it.
-// A frame also comes whenever another quarter of the page's pictures has arrived since the
-// last one, however slow showing is: where it is slow, the page would otherwise be seen only
-// once it is complete.
+// A frame also comes as soon as a quarter of the page's pictures is there, however slow showing
+// is: where it is slow, the page would otherwise be seen only once it is complete. Later
+// pictures keep to the share above, so that the page's decodes keep the processor.
 constexpr std::chrono::microseconds kFillInInterval{16'667};
 constexpr int kShowingShare = 8;
 // The frames and labels wait this long for the first pictures to be shown with them; they
@@ -200,7 +200,7 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   bool shownOnce = false;
   bool pictureShown = false;
   bool unshown = false;
-  std::size_t missingWhenShown = total;
+  std::size_t arrivedWhenShown = 0;
   Clock::time_point nextShow{};
   for (;;) {
     WaitForCellProgress(seen, kAnswerInterval);
@@ -211,8 +211,8 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     const std::size_t arrived = total - std::min(total, cells.missing);
     bool show = false;
     if (shownOnce) {
-      show = unshown &&
-             (!pictureShown || now >= nextShow || missingWhenShown >= cells.missing + quarter);
+      show = unshown && (!pictureShown || now >= nextShow ||
+                         (arrivedWhenShown < quarter && arrived >= quarter));
     } else if (now >= firstShowDue || (!cells.JobsKnown() && now >= begun + kSlowLookup)) {
       show = true;
     } else if (arrived >= quarter) {
@@ -231,7 +231,7 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     pictureShown = pictureShown || unshown;
     shownOnce = true;
     unshown = false;
-    missingWhenShown = cells.missing;
+    arrivedWhenShown = arrived;
     if (!answered) return false;
   }
 }
@@ -320,6 +320,9 @@ void ForgetShownPage() {
 
 void DecodeAheadUnderPointer() {
   const bool gridOnScreen = GridShown() && state.thumbnailsPending == 0;
+  // Away from the grid nothing is decoded ahead, nor held: the list and the viewer keep to
+  // their own memory.
+  if (!gridOnScreen) DropDecodeAhead();
   const CellJob* job = nullptr;
   if (gridOnScreen) {
     const ElementId id = PickIdUnderCursor();

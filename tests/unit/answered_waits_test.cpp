@@ -124,12 +124,7 @@ class AnsweredWaitTest : public LauncherTest {
     ListLikeTheLauncher();
   }
 
-  static void RedrawGrid() {
-    launcherState.listShown = launcherState.pictureShown = 0;
-    launcherState.firstThumbnail = 1;
-    launcherState.thumbnailsPending = 1;
-    DrawThumbnailGrid();
-  }
+  static void RedrawGrid() { DrawFirstPage(); }
 };
 
 TEST_F(AnsweredWaitTest, APageFillsInAroundAHeldFileAndEndsAsIfNothingWaited) {

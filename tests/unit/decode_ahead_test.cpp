@@ -99,10 +99,7 @@ class DecodeAheadTest : public LauncherTest {
 
   // The grid drawn afresh, then the records as a test starts from: nothing decoded before.
   static void ShowGrid() {
-    launcherState.listShown = launcherState.pictureShown = 0;
-    launcherState.firstThumbnail = 1;
-    launcherState.thumbnailsPending = 1;
-    DrawThumbnailGrid();
+    DrawFirstPage();
     textureLoader.decodeCount = 0;
     scripted::ClearPauses();
   }
