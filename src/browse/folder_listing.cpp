@@ -32,7 +32,9 @@ class ListingTask final : public AnsweredTask {
             return names_.size() < static_cast<std::size_t>(kMaxEntries);
           });
       listed_ = *path;
-      if (result == platform::FolderListing::listed || cancelled()) return;
+      if (result == platform::FolderListing::listed || cancelled() || folder_ == fallback_) {
+        return;
+      }
     }
     // Neither can be entered (the start directory removed): an empty listing.
   }
@@ -65,6 +67,7 @@ void RelistFolder() {
   const auto task =
       std::make_shared<ListingTask>(launcherState.currentFolder, launcherState.startDirectory);
   if (!RunWhileAnswering(task)) return;
+  AllocateEntryTable();  // start-up's storage; allocates only where nothing has yet
   const auto& names = task->names();
   for (std::size_t i = 0; i < names.size(); ++i) {
     StoreName(entryTable.names[i + 1], names[i]);

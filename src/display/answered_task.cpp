@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "display/window_answer.h"
+#include "state/launcher_state.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ bool StartedTask::Wait() {
 }
 
 bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task) {
+  // Once the program is ending nothing more is waited for: another pass's listing would
+  // otherwise cost its patience again.
+  if (launcherState.quitRequested != 0) return false;
   StartedTask started(task);
   return started.Wait();
 }

@@ -52,7 +52,7 @@ class StartedTask {
 
 // Runs task on a thread of its own and waits for it, answering the window at least every
 // kAnswerInterval. True once Run has returned (its results may be read); false when the wait
-// was given up because the program is to end.
+// was given up because the program is to end, or at once when it is ending already.
 bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task);
 
 // Tasks given up on that have not ended yet: the program then ends without running the

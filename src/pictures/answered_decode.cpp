@@ -6,6 +6,7 @@
 
 #include "display/answered_task.h"
 #include "display/window_answer.h"
+#include "state/launcher_state.h"
 
 namespace {
 
@@ -131,6 +132,9 @@ bool PictureDecode::Finish(std::uint32_t& width, std::uint32_t& height) {
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
                           const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
                           std::uint32_t& height, platform::FileIdentity* identity) {
+  width = height = 0;
+  // Nothing more is begun once the program is ending.
+  if (launcherState.quitRequested != 0) return false;
   PictureDecode decode(path, maxPixels, pixels);
   const bool decoded = decode.Finish(width, height);
   if (identity != nullptr && !decode.GivenUp()) *identity = decode.Identity();

@@ -95,6 +95,23 @@ class SlowStorageTest : public LauncherWindowTest {
     ASSERT_TRUE(WaitToShow(kHalfDesktop, FirstCellFrame()));
   }
 
+  // Another window over the program's top-left width × height pixels for a moment, then gone:
+  // what it covered must be shown again.
+  void CoverAndUncover(int width, int height) {
+    Display* display = driver_->display();
+    const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width,
+                                             height, 0, 0, 0xFF0000);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(300ms);
+    XUnmapWindow(display, cover);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+  }
+
   // Ends the program with Escape: status 0, within the usual limit.
   void EndWithEscape() {
     HeldKey escape(*driver_, XK_Escape);
@@ -120,18 +137,7 @@ TEST_F(SlowStorageTest, AnExposedWindowRepaintsWhileAPageWaits) {
   WriteBmp(source_ / "a.bmp", 300, 200, 0x3366CC);
   ShowGridThroughMirror(kHungShare);
   // Another window over the first cell, then gone: the cell's frame must come back.
-  Display* display = driver_->display();
-  const Window cover =
-      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 1000, 0, 0, 0xFF0000);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
-  XMapRaised(display, cover);
-  XSync(display, False);
-  std::this_thread::sleep_for(300ms);
-  XUnmapWindow(display, cover);
-  XDestroyWindow(display, cover);
-  XSync(display, False);
+  CoverAndUncover(600, 1000);
   EXPECT_TRUE(WaitToShow(kHalfDesktop, FirstCellFrame(), 10s));
   EndWithEscape();
 }
@@ -189,18 +195,7 @@ TEST_F(SlowStorageTest, AHeldListingAnswersTheWindowAndEndsOnEscapeOrShowsWhole)
     std::ofstream(source_ / "new.txt") << "new";
     TapKey(XK_r);
     // The listing is held: the window is covered and uncovered, and shows its frame again.
-    Display* display = driver_->display();
-    const Window cover =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1920, 1080, 0, 0, 0xFF0000);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
-    XMapRaised(display, cover);
-    XSync(display, False);
-    std::this_thread::sleep_for(300ms);
-    XUnmapWindow(display, cover);
-    XDestroyWindow(display, cover);
-    XSync(display, False);
+    CoverAndUncover(1920, 1080);
     EXPECT_TRUE(WaitForFrame(kHalfDesktop, before));
     if (escape) {
       EndWithEscape();

@@ -287,9 +287,11 @@ TEST_F(AnsweredWaitTest, APageShowsItsFramesWhileItsFilesAreLookedUp) {
   launcherState.currentPicture = {};
   scripted::HoldMetadataCalls("c.bmp");
   bool framesShownWhileHeld = false;
+  const int framesBefore = scripted::FrameCount();
   scripted::OnMessagePoll([&] {
     const scripted::Frame& frame = scripted::LastFrame();
-    if (scripted::HeldMetadataCalls() == 1 && FrameShows(frame, {255, 255, 255})) {
+    if (scripted::HeldMetadataCalls() == 1 && scripted::FrameCount() > framesBefore &&
+        FrameShows(frame, {255, 255, 255})) {
       framesShownWhileHeld = !FrameShows(frame, kRed) && !FrameShows(frame, kBlue);
       scripted::ReleaseMetadataCalls();
     }

@@ -4,12 +4,16 @@
 #include <string>
 
 #include "browse/entry_table.h"
+#include "browse/folder_listing.h"
+#include "browse/folder_navigation.h"
 #include "browse/list_view.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
+#include "launcher/external_programs.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 
 namespace {
@@ -136,6 +140,8 @@ TEST_F(ThumbnailGridTest, ReducedPicturesHaveTheWorkedSampleCounts) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    // The last page's prefetch may still be looking at the file.
+    ThumbnailWorkers().WaitUntilIdle();
     std::filesystem::remove_all(folder_ / "sub");
     std::filesystem::create_directory(folder_ / "sub");
     const TestPicture picture = MakePicture(c.width, c.height, [&](int x, int y) {
@@ -318,6 +324,45 @@ TEST_F(ThumbnailGridTest, OpeningAThumbnailShowsTheViewerOnlyWhenItDecodes) {
     EXPECT_EQ(scripted::Pauses(), std::vector<int>{350}) << f.k;
     EXPECT_EQ(std::filesystem::current_path(), folder_);
   }
+}
+
+// Names are UTF-8 inside the program on every platform: a folder and a picture named in other
+// scripts than the system's code page are listed whole, entered, decoded and handed to the
+// player.
+TEST_F(ThumbnailGridTest, NamesInAnyScriptAreListedEnteredDecodedAndPlayed) {
+  const std::string folderName = "фото 写真";
+  const std::string pictureName = "κύκλος.bmp";
+  const auto native = [](const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  std::filesystem::create_directory(folder_ / native(folderName));
+  WriteBmp(folder_ / native(folderName) / native(pictureName),
+           MakePicture(5, 3,
+                       [](int, int) {
+                         return Rgb{7, 8, 9};
+                       }),
+           24, false);
+  RelistFolder();
+  const int folderEntry = EntryNumber(folderName);
+  ASSERT_NE(folderEntry, 0);
+  ASSERT_EQ(entryTable.kinds[folderEntry], kEntryFolder);
+  state.selectedEntry = folderEntry;
+  ClickListRow(folderEntry);
+  ASSERT_NE(std::string(state.currentFolder).find(folderName), std::string::npos);
+
+  const int picture = EntryNumber(pictureName);
+  ASSERT_NE(picture, 0);
+  OpenPicture(picture);
+  EXPECT_EQ(state.pictureLoaded, 1);
+  EXPECT_EQ(state.currentPicture.width, 5u);
+
+  state.listShown = 1;
+  state.selectedEntry = picture;
+  StartPlayer();
+  ASSERT_EQ(scripted::StartedPrograms().size(), 1u);
+  const std::string& parameters = scripted::StartedPrograms()[0].parameters;
+  EXPECT_NE(parameters.find("фото*写真"), std::string::npos) << parameters;
+  EXPECT_NE(parameters.find(pictureName), std::string::npos) << parameters;
 }
 
 }  // namespace
