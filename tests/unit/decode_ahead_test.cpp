@@ -13,6 +13,7 @@
 #include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
+#include "grid_window_fixture.h"
 #include "launcher/main_loop.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
@@ -66,29 +67,11 @@ struct ClickOutcome {
   bool operator==(const ClickOutcome&) const = default;
 };
 
-class DecodeAheadTest : public LauncherTest {
+class DecodeAheadTest : public GridWindowTest {
  protected:
   void SetUp() override {
-    LauncherTest::SetUp();
-    GivePictureBuffer();
-    ResizeScreenPlanes(960, 540);
-    screenPlanes.zoom = 1;
-    launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = 140;
+    GridWindowTest::SetUp();
     textureLoader.zoomStep = 2.0f;
-    platform::OpenDisplayWindow("GAME", 960, 540, 16, false);
-    SetWindowAnswer(AnswerWhileWaiting);
-  }
-
-  void TearDown() override {
-    scripted::OnMessagePoll(nullptr);
-    scripted::ReleaseFileReads();
-    ForgetShownPage();
-    StopThumbnailWork();
-    ThumbnailWorkers().ClearCache();
-    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    LauncherTest::TearDown();
   }
 
   void Browse(std::initializer_list<std::pair<std::string, TestPicture>> pictures) {
