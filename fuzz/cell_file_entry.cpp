@@ -1,8 +1,8 @@
 // cell_file_entry.cpp — arbitrary bytes as a file of the thumbnail cell cache on disk.
 //
 // The bytes are read as the entry of a fixed key. Whatever they hold, the reader either
-// refuses them or gives samples that are exactly what the bytes encode: written again for
-// the same key, they are the same bytes.
+// refuses them or gives samples that are exactly what the bytes encode (written again for
+// the same key, they are the same bytes) and that draw within themselves.
 #include <algorithm>
 #include <span>
 
@@ -24,6 +24,8 @@ void CellEntry(const std::uint8_t* data, std::size_t size) {
   if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
     Breach("an accepted entry does not encode back to its bytes");
   }
+  UseSmallScreen();
+  DrawCellSamples(*samples, 10, 69, 4001);
 }
 
 }  // namespace fuzz

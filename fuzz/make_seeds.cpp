@@ -175,23 +175,24 @@ void WriteTextSeeds(const fs::path& folder) {
   for (const std::string& input : inputs) WriteText(folder / ("seed" + std::to_string(n++)), input);
 }
 
-// Entries of the fuzzer's key: a picture's samples, a one-sample cell and a refusal.
+// Entries of the fuzzer's key: a picture's samples, a one-row cell and a refusal. The counts
+// are the walk's over the picture's size, as a reader demands.
 void WriteCellEntrySeeds(const fs::path& folder) {
-  CellSamples picture;
-  picture.decoded = true;
-  picture.width = 17;
-  picture.height = 9;
-  picture.columns = 9;
-  picture.rows = 5;
-  for (std::uint32_t i = 0; i < picture.columns * picture.rows * 3; ++i) {
-    picture.rgb.push_back(static_cast<std::uint8_t>(i * 37));
-  }
-  CellSamples one;
-  one.decoded = true;
-  one.width = one.height = one.columns = one.rows = 1;
-  one.rgb = {255, 128, 0};
-  WriteBytes(folder / "picture", EncodeCellEntry(fuzz::FuzzCellKey(), picture));
-  WriteBytes(folder / "one_sample", EncodeCellEntry(fuzz::FuzzCellKey(), one));
+  const auto samplesOf = [](std::uint32_t width, std::uint32_t height) {
+    CellSamples samples;
+    samples.decoded = true;
+    samples.width = width;
+    samples.height = height;
+    const CellSampleCounts counts = CountCellSamples(width, height, fuzz::FuzzCellKey().cellWidth);
+    samples.columns = counts.columns;
+    samples.rows = counts.rows;
+    for (std::uint32_t i = 0; i < samples.columns * samples.rows * 3; ++i) {
+      samples.rgb.push_back(static_cast<std::uint8_t>(i * 37));
+    }
+    return samples;
+  };
+  WriteBytes(folder / "picture", EncodeCellEntry(fuzz::FuzzCellKey(), samplesOf(170, 90)));
+  WriteBytes(folder / "one_row", EncodeCellEntry(fuzz::FuzzCellKey(), samplesOf(100000, 1)));
   WriteBytes(folder / "refused", EncodeCellEntry(fuzz::FuzzCellKey(), CellSamples{}));
 }
 

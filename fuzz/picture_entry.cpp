@@ -62,8 +62,8 @@ class EveryRowSink final : public platform::PictureRowSink {
  public:
   EveryRowSink(const std::uint8_t* full, std::uint32_t width, std::uint32_t height)
       : full_(full), width_(width), height_(height), seen_(height, false) {}
-  void WantRows(std::uint32_t width, std::uint32_t height,
-                std::vector<std::uint32_t>& rows) override {
+  void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                std::vector<std::uint32_t>&) override {
     if (full_ == nullptr) return;  // the full decode refused the file: no rows to compare
     if (width != width_ || height != height_) Breach("the decodes disagree on the size");
     for (std::uint32_t y = 0; y < height; ++y) rows.push_back(y);
@@ -110,7 +110,9 @@ void CheckRowSampledAgainstFullDecode(const std::filesystem::path& file, bool bm
   }
   if (!bmp) return;
   EveryRowSink sink(decoded ? full.data() : nullptr, width, height);
-  if (platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, sink) != decoded) {
+  const bool rowsDecoded = platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, sink) ==
+                           platform::DecodeResult::ok;
+  if (rowsDecoded != decoded) {
     Breach("the row-sampled decode and the full decode disagree on accepting the file");
   }
   if (decoded && sink.taken() != height) Breach("a row-sampled decode left rows out");

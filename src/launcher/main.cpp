@@ -1,5 +1,6 @@
 // The Linux program's entry: the arguments are the command line's; the environment is read
-// only by the X connection (DISPLAY), and no configuration at all.
+// by the X connection (DISPLAY) and for the thumbnail cache's folder (XDG_CACHE_HOME, HOME),
+// and no configuration at all.
 #include <string>
 #include <vector>
 

@@ -31,12 +31,14 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
 
   void Run() override {
     platform::GetFileIdentity(path_.c_str(), identity_);
-    decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) && !cancelled();
+    decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) ==
+                   platform::DecodeResult::ok &&
+               !cancelled();
   }
 
   // Takes every row into the pixels, bottom row first.
-  void WantRows(std::uint32_t width, std::uint32_t height,
-                std::vector<std::uint32_t>& rows) override {
+  void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                std::vector<std::uint32_t>&) override {
     stride_ = std::size_t{width} * 4;
     base_ = pixels_->Reserve(stride_ * height);
     width_ = width;

@@ -42,6 +42,10 @@ void CellCache::Insert(const CellKey& key, std::shared_ptr<const CellSamples> sa
   while (bytes_ > byteLimit_ && order_.size() > 1) Drop(std::prev(order_.end()));
 }
 
+void CellCache::Erase(const CellKey& key) {
+  if (const auto found = index_.find(key); found != index_.end()) Drop(found->second);
+}
+
 void CellCache::Clear() {
   index_.clear();
   order_.clear();

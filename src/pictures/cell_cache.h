@@ -2,7 +2,8 @@
 //
 // A cell is keyed by its file's identity (device, file number, size, modification and change
 // times) and the cell size, so a file that changed in any way is decoded afresh; refused
-// files are remembered the same way. The cache holds at most its byte limit, dropping the
+// files are remembered the same way (a file whose reads failed is kept only until the next
+// page asks for it: CellWorkers). The cache holds at most its byte limit, dropping the
 // least recently used cells first. Not synchronised: its owner locks around it.
 #pragma once
 
@@ -34,6 +35,7 @@ class CellCache {
   bool Contains(const CellKey& key) const { return index_.contains(key); }
   // Keeps the samples as the most recently used, dropping old cells beyond the limit.
   void Insert(const CellKey& key, std::shared_ptr<const CellSamples> samples);
+  void Erase(const CellKey& key);
   void Clear();
   std::size_t Bytes() const { return bytes_; }
 

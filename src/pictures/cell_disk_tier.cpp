@@ -13,10 +13,6 @@ namespace {
 // Far above any cell's entry (a few kilobytes): anything larger is not one.
 constexpr std::size_t kMaxEntryBytes = 16u << 20;
 
-std::string PathOf(const std::string& folder, const std::string& name) {
-  return folder + platform::PathSeparator() + name;
-}
-
 }  // namespace
 
 CellDiskTier::CellDiskTier(std::string folder, std::uint64_t byteLimit,
@@ -36,7 +32,7 @@ bool CellDiskTier::Usable() {
   const std::lock_guard lock(mutex_);
   if (folderState_ == FolderState::unknown) {
     std::string reason;
-    if (platform::MakePrivateFolder(folder_.c_str(), reason)) {
+    if (cacheFolder_.Open(folder_.c_str(), reason)) {
       folderState_ = FolderState::made;
       folderMade_ = true;
     } else {
@@ -56,10 +52,7 @@ void CellDiskTier::TurnOff(const std::string& reason) {
 std::optional<CellSamples> CellDiskTier::Read(const CellKey& key) {
   if (!Usable()) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadCacheFile(PathOf(folder_, CellEntryName(key)).c_str(), kMaxEntryBytes,
-                               bytes)) {
-    return std::nullopt;
-  }
+  if (!cacheFolder_.Read(CellEntryName(key).c_str(), kMaxEntryBytes, bytes)) return std::nullopt;
   return ParseCellEntry(bytes, key);
 }
 
@@ -72,7 +65,7 @@ void CellDiskTier::Write(const CellKey& key, const CellSamples& samples) {
   const std::vector<std::uint8_t> entry = EncodeCellEntry(key, samples);
   std::string reason;
   const platform::CacheWriteResult result =
-      platform::WriteCacheFile(folder_.c_str(), CellEntryName(key).c_str(), entry, reason);
+      cacheFolder_.Write(CellEntryName(key).c_str(), entry, reason);
   const std::lock_guard lock(mutex_);
   if (result == platform::CacheWriteResult::failed) {
     TurnOff(reason);
@@ -83,7 +76,7 @@ void CellDiskTier::Write(const CellKey& key, const CellSamples& samples) {
     // Once a run, at the first write: the files there already, this one among them.
     counted_ = true;
     bytes_ = 0;
-    for (const auto& file : platform::ListCacheFiles(folder_.c_str())) bytes_ += file.size;
+    for (const auto& file : cacheFolder_.List()) bytes_ += file.size;
   } else {
     // An entry written over an older one is counted twice: the next trim counts afresh.
     bytes_ += entry.size();
@@ -92,7 +85,7 @@ void CellDiskTier::Write(const CellKey& key, const CellSamples& samples) {
 }
 
 void CellDiskTier::Trim() {
-  std::vector<platform::CacheFileInfo> files = platform::ListCacheFiles(folder_.c_str());
+  std::vector<platform::CacheFileInfo> files = cacheFolder_.List();
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.usedNs < b.usedNs; });
   std::uint64_t total = 0;
@@ -100,7 +93,7 @@ void CellDiskTier::Trim() {
   const std::uint64_t target = byteLimit_ / 10 * 9;
   for (const auto& file : files) {
     if (total <= target) break;
-    if (platform::RemoveCacheFile(PathOf(folder_, file.name).c_str())) total -= file.size;
+    if (cacheFolder_.Remove(file.name.c_str())) total -= file.size;
   }
   bytes_ = total;
 }

@@ -9,8 +9,10 @@
 // The folder holds at most about its byte limit: the files are counted once a run, at the
 // first write, the count then kept up by each write, and when a write takes it past the limit
 // the least recently used files (a read marks a file used) are removed down to nine tenths of
-// it. A folder that cannot be made or written to turns the tier off for the run, saying so once
-// (the reads go on where they can: they cost nothing when there is nothing to read).
+// it. The folder is held open from its first use (platform::CacheFolder), and made again by a
+// write when it was removed meanwhile. A folder that cannot be made, made private or written to
+// turns the tier off for the run, saying so once (the reads go on where they can: they cost
+// nothing when there is nothing to read).
 #pragma once
 
 #include <atomic>
@@ -22,6 +24,7 @@
 
 #include "pictures/cell_cache.h"
 #include "pictures/cell_samples.h"
+#include "platform/platform.h"
 
 inline constexpr std::uint64_t kCellDiskBytes = 256ull << 20;
 
@@ -46,6 +49,7 @@ class CellDiskTier {
   void Trim();  // under mutex_
 
   std::string folder_;
+  platform::CacheFolder cacheFolder_;  // opened by the first Usable
   std::uint64_t byteLimit_;
   std::function<void(const std::string&)> say_;
   std::mutex mutex_;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pictures/texture_loader.h"
+
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'T', 'L', 'X', 'C', 'E', 'L', 'L', 0};
@@ -38,6 +40,15 @@ void PutKey(std::vector<std::uint8_t>& out, const CellKey& key) {
   Put(out, static_cast<std::uint64_t>(key.file.modifiedNs), 8);
   Put(out, static_cast<std::uint64_t>(key.file.changedNs), 8);
   Put(out, static_cast<std::uint32_t>(key.cellWidth), 4);
+}
+
+// A decoded cell's counts are the walk's over the picture's size, and the picture one that a
+// decode accepts: anything else was not written by a decode, however its checksum reads.
+bool WalkedAsDecoded(const CellSamples& samples, int cellWidth) {
+  if (samples.width == 0 || samples.height == 0 || cellWidth <= 0) return false;
+  if (std::uint64_t{samples.width} * samples.height > kMaxPicturePixels) return false;
+  const CellSampleCounts counts = CountCellSamples(samples.width, samples.height, cellWidth);
+  return samples.columns == counts.columns && samples.rows == counts.rows;
 }
 
 }  // namespace
@@ -81,13 +92,14 @@ std::optional<CellSamples> ParseCellEntry(std::span<const std::uint8_t> bytes, c
   samples.height = static_cast<std::uint32_t>(Get(at, 4));
   samples.columns = static_cast<std::uint32_t>(Get(at, 4));
   samples.rows = static_cast<std::uint32_t>(Get(at, 4));
-  // 32-bit counts: the product fits in 64 bits and is checked against what is there.
+  if (samples.decoded ? !WalkedAsDecoded(samples, key.cellWidth)
+                      : (samples.width | samples.height | samples.columns | samples.rows) != 0) {
+    return std::nullopt;
+  }
+  // The walk keeps both counts near half the cell width, so the product cannot wrap.
   const std::uint64_t rgbBytes = std::uint64_t{samples.columns} * samples.rows * 3;
   const std::size_t body = bytes.size() - kHeaderBytes - kChecksumBytes;
   if (rgbBytes != body) return std::nullopt;
-  if (!samples.decoded && (samples.width | samples.height | samples.columns | samples.rows) != 0) {
-    return std::nullopt;
-  }
 
   const std::size_t checked = bytes.size() - kChecksumBytes;
   const std::uint8_t* stored = bytes.data() + checked;

@@ -1,9 +1,10 @@
 // cell_entry.h — one thumbnail cell as the bytes of a file in the cell cache on disk.
 //
 // An entry holds a magic, its format version, the whole key it was made for, the samples (or
-// the refusal) and a checksum over everything before it. A reader trusts nothing: sizes are
-// checked against the bytes there, the key against the one asked for (two keys may share a
-// file name), and the checksum last. Anything that does not check out reads as no entry.
+// the refusal) and a checksum over everything before it. A reader trusts nothing: the sample
+// counts must be the walk's over the picture's size (a picture a decode accepts) and match the
+// bytes there, the key the one asked for (two keys may share a file name), and the checksum
+// last. Anything that does not check out reads as no entry.
 #pragma once
 
 #include <cstdint>

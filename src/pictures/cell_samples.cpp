@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "pictures/picture_sampling.h"
 #include "pictures/texture_loader.h"
@@ -22,8 +23,8 @@ class CellSampler final : public platform::PictureRowSink {
   CellSampler(const CellSampler&) = delete;
   CellSampler& operator=(const CellSampler&) = delete;
 
-  void WantRows(std::uint32_t width, std::uint32_t height,
-                std::vector<std::uint32_t>& rows) override {
+  void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                std::vector<std::uint32_t>& columns) override {
     const float step = ReducedPictureStep(width, height, cellWidth_);
     const auto keep = [](std::vector<std::uint32_t>& into) {
       return [&into](std::int64_t, std::uint32_t position) {
@@ -38,9 +39,18 @@ class CellSampler final : public platform::PictureRowSink {
     samples_.columns = static_cast<std::uint32_t>(sourceColumns_.size());
     samples_.rows = static_cast<std::uint32_t>(sourceRows_.size());
     samples_.rgb.assign(sourceColumns_.size() * sourceRows_.size() * 3, 0);
-    // The walk never goes back, so its rows are ascending; a small picture repeats some.
+    // The walk never goes back, so its rows and columns are ascending; a small picture repeats
+    // some.
     rows.assign(sourceRows_.begin(), sourceRows_.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    columns.assign(sourceColumns_.begin(), sourceColumns_.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    // Where each sample column's pixel lies among the columns handed over.
+    columnSlots_.clear();
+    for (const std::uint32_t x : sourceColumns_) {
+      columnSlots_.push_back(static_cast<std::uint32_t>(
+          std::lower_bound(columns.begin(), columns.end(), x) - columns.begin()));
+    }
   }
 
   void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
@@ -48,8 +58,8 @@ class CellSampler final : public platform::PictureRowSink {
     for (auto sampleRow = first; sampleRow != last; ++sampleRow) {
       const std::size_t ty = static_cast<std::size_t>(sampleRow - sourceRows_.begin());
       std::uint8_t* out = samples_.rgb.data() + ty * sourceColumns_.size() * 3;
-      for (const std::uint32_t x : sourceColumns_) {
-        std::memcpy(out, rgba + std::size_t{x} * 4, 3);
+      for (const std::uint32_t slot : columnSlots_) {
+        std::memcpy(out, rgba + std::size_t{slot} * 4, 3);
         out += 3;
       }
     }
@@ -72,6 +82,7 @@ class CellSampler final : public platform::PictureRowSink {
   CellSamples& samples_;
   std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
   std::vector<std::uint32_t> sourceRows_;     // the source row of each sample row
+  std::vector<std::uint32_t> columnSlots_;    // each sample column's pixel in a row handed over
 };
 
 }  // namespace
@@ -79,6 +90,19 @@ class CellSampler final : public platform::PictureRowSink {
 float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidth) {
   const float longer = static_cast<float>(std::max(width, height));
   return 1.0f / (0.5f / (longer / static_cast<float>(cellWidth)));
+}
+
+CellSampleCounts CountCellSamples(std::uint32_t width, std::uint32_t height, int cellWidth) {
+  const float step = ReducedPictureStep(width, height, cellWidth);
+  const auto count = [step](std::uint32_t length) {
+    std::uint32_t samples = 0;
+    WalkSamplePositions(length, step, [&samples](std::int64_t, std::uint32_t) {
+      samples += 1;
+      return true;
+    });
+    return samples;
+  };
+  return {count(width), count(height)};
 }
 
 bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel) {
@@ -90,7 +114,13 @@ bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::ato
   }
   if (cancel.load(std::memory_order_relaxed)) return false;
   held_ += bytes;
+  peak_ = std::max(peak_, held_);
   return true;
+}
+
+std::uint64_t DecodeBudget::Peak() {
+  const std::lock_guard lock(mutex_);
+  return peak_;
 }
 
 void DecodeBudget::Give(std::uint64_t bytes) {
@@ -104,9 +134,17 @@ void DecodeBudget::Give(std::uint64_t bytes) {
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
                        BudgetShare share) {
   CellSamples samples;
-  {
+  platform::DecodeResult result = platform::DecodeResult::failed;
+  try {
     CellSampler sampler(cellWidth, cancel, share, samples);
-    if (!platform::DecodePictureRows(path, kMaxPicturePixels, sampler)) return {};
+    result = platform::DecodePictureRows(path, kMaxPicturePixels, sampler);
+  } catch (const std::bad_alloc&) {
+    // No memory for this decode now: nothing is known about the file.
+  }
+  if (result != platform::DecodeResult::ok) {
+    CellSamples none;
+    none.retry = result == platform::DecodeResult::failed;
+    return none;
   }
   samples.decoded = true;
   return samples;

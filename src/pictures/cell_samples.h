@@ -18,7 +18,10 @@
 #include "display/screen_planes.h"
 
 struct CellSamples {
-  bool decoded = false;     // false: the file was refused; nothing else is set
+  bool decoded = false;  // false: no picture; nothing else is set but retry
+  // With no picture: the system failed the file's reads, so its content is unknown. Shown as no
+  // picture for the page being drawn, never kept on disk, and decoded again at the next redraw.
+  bool retry = false;
   std::uint32_t width = 0;  // the picture's size, as its full decode gives it
   std::uint32_t height = 0;
   std::uint32_t columns = 0;  // samples across and up
@@ -30,9 +33,10 @@ struct CellSamples {
   bool operator==(const CellSamples&) const = default;
 };
 
-// The memory that decodes on several threads may hold at once in proportion to their whole
-// pictures (a progressive JPEG's coefficients): two huge pictures decoded side by side would
-// otherwise hold hundreds of megabytes at the same moment.
+// The memory that decodes on several threads may hold at once: everything a decode holds
+// beyond its samples (rows, a progressive JPEG's coefficients, scratch, a platform's bitmap).
+// Two huge pictures decoded side by side would otherwise hold hundreds of megabytes at the
+// same moment.
 class DecodeBudget {
  public:
   // Waits until bytes more keep what is held within limit, or until nothing is held (a
@@ -40,11 +44,14 @@ class DecodeBudget {
   // set.
   bool Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel);
   void Give(std::uint64_t bytes);
+  // The most ever held at once (tests and benchmarks).
+  std::uint64_t Peak();
 
  private:
   std::mutex mutex_;
   std::condition_variable given_;
   std::uint64_t held_ = 0;
+  std::uint64_t peak_ = 0;
 };
 
 // A decode's part in a budget: it may take memory while what is held stays within limit.
@@ -56,8 +63,16 @@ struct BudgetShare {
 // The walk's step for a width × height picture in a cell cellWidth pixels wide.
 float ReducedPictureStep(std::uint32_t width, std::uint32_t height, int cellWidth);
 
+struct CellSampleCounts {
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+};
+// How many samples the walk takes across and up a width × height picture in a cell cellWidth
+// pixels wide (cellWidth > 0).
+CellSampleCounts CountCellSamples(std::uint32_t width, std::uint32_t height, int cellWidth);
+
 // Decodes the file at path for a cell cellWidth pixels wide, within its share of a budget;
-// stops early, as a refusal, once cancel is set. Runs on any thread.
+// stops early, as a failed decode (retry), once cancel is set. Runs on any thread.
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
                        BudgetShare share);
 

@@ -43,6 +43,8 @@ void CellWorkers::BeginPageLocked(const std::vector<CellJob>& jobs) {
     if (!wanted) worker->cancel = true;
   }
   for (const CellJob& job : jobs) {
+    // A cell whose reads failed is read again at each redraw, as a decode of every file would.
+    if (const auto kept = cache_.Find(job.key); kept && kept->retry) cache_.Erase(job.key);
     // Finding a cell also makes it the most recently used: the page's cells go last.
     if (cache_.Find(job.key) || Decoding(job.key) || Queued(job.key)) continue;
     queue_.push_back(job);
@@ -271,6 +273,7 @@ void CellWorkers::StartThreads() {
 }
 
 void CellWorkers::Run(Worker& worker) {
+  const platform::DecodingThread decoding;
   std::unique_lock lock(mutex_);
   for (;;) {
     // The workers have run out of work: the memory the decodes held goes back to the system,
@@ -323,7 +326,10 @@ void CellWorkers::Run(Worker& worker) {
     if (keep) {
       cache_.Insert(job.key, samples);
       (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
-      if (!fromDisk && tier) pendingWrites_.push_back({tier, job.key, std::move(samples)});
+      // Only what the file's content decided is kept for later runs.
+      if (!fromDisk && tier && !samples->retry) {
+        pendingWrites_.push_back({tier, job.key, std::move(samples)});
+      }
     }
     progress_ += 1;
     jobDone_.notify_all();

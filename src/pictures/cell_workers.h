@@ -6,12 +6,16 @@
 // cells to the disk tier once no page waits for a decode. Workers never touch the launcher's
 // records or the working directory: a job names its file by a full path.
 //
+// A cell whose file could not be read (the system failed, not the file) is kept only for the
+// page that asked for it: the next page that wants it has it decoded again, and it never goes
+// to disk.
+//
 // The files are looked up (their identities, the cache's keys) by the workers too, a page's
 // before anything else. A page's jobs go first, in the order given, so that the main thread
 // can draw each cell as soon as it is ready. Prefetch jobs fill the cache while nothing else is
 // asked for; they are dropped, and a decode that is running for one is cancelled, as soon as a page
 // asks for something else or CancelAll is called. The decodes share a budget of the memory they
-// hold in proportion to whole pictures, so that huge pictures are not decoded side by side; the
+// hold (everything beyond their samples), so that huge pictures are not decoded side by side; the
 // prefetch, which nobody waits for, keeps to a smaller part of it.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -177,10 +178,22 @@ struct FileIdentity {
 // False when the path names nothing that can be looked at.
 bool GetFileIdentity(const char* path, FileIdentity& identity);
 
-// Called by the files backend on any thread before it opens a file to read it. The test
-// backend can hold a reader there, as a hung disk or network share would; the desktop
-// backends return at once.
-void BeforeFileRead(const char* path);
+// A failure of the system that a file's reads meet: nothing to do with the file's content.
+enum class ReadFault {
+  none,
+  ioError,           // the storage fails the read (EIO)
+  tooManyFiles,      // no descriptor is left, for the process or the system (EMFILE, ENFILE)
+  noMemory,          // the system has no memory for the read (ENOMEM)
+  cutShort,          // the reads end before the file does, as when it shrinks meanwhile
+  vanished,          // the file is gone by the time it is opened
+  sharingViolation,  // another program holds the file (Windows)
+};
+
+// Called by the files backend on any thread before it opens a file to read it; the reads of
+// that file then meet the fault it returns, as they would on failing storage. The test backend
+// can hold a reader there, as a hung disk or network share would, or name a fault; the desktop
+// backends return none at once.
+ReadFault BeforeFileRead(const char* path);
 
 // ---- The cache folder ----
 
@@ -190,33 +203,58 @@ void BeforeFileRead(const char* path);
 // The cache folder's path: $XDG_CACHE_HOME/tundralux (~/.cache/tundralux when unset or not
 // absolute) on Linux, %LOCALAPPDATA%\Tundralux on Windows. False when no home is known.
 bool CacheFolderPath(std::string& path);
-// Makes the folder (and its missing parents); the folder itself private to the user (0700).
-// False, with the system's reason, when it cannot be made or is not a real folder of the
-// user's (a link, a file).
-bool MakePrivateFolder(const char* path, std::string& reason);
-// Reads a whole regular file of at most maxBytes, never through a link, and marks it used now
-// (its modification time, the cache's clock of use). False when it cannot be read so.
-bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
-
 enum class CacheWriteResult {
   ok,
-  failed,       // the folder takes no file (read-only, full, gone): reason says why
+  failed,       // the folder takes no file (read-only, full, not to be made again): reason says why
   notReplaced,  // written, but something that is not a file holds the name: nothing kept
 };
-// Writes bytes to a new file in folder, then renames it to name: a reader sees the old file
-// or the whole new one, never a part, whoever else writes the same name at once.
-CacheWriteResult WriteCacheFile(const char* folder, const char* name,
-                                std::span<const std::uint8_t> bytes, std::string& reason);
 
 struct CacheFileInfo {
   std::string name;
   std::uint64_t size = 0;
   std::int64_t usedNs = 0;  // last modification, nanoseconds since the epoch
 };
-// The regular files directly in folder (links and folders left out).
-std::vector<CacheFileInfo> ListCacheFiles(const char* folder);
-// Removes the file (a link itself, never its target); false when nothing was removed.
-bool RemoveCacheFile(const char* path);
+
+// The cache folder, held open once it is made: every later operation names its files within
+// that one handle, never through a link, so that a folder swapped for a link after it was
+// checked is never followed; files another user owns are ignored. Open is called once, before
+// any other call; the others are safe on any thread.
+class CacheFolder {
+ public:
+  CacheFolder();
+  ~CacheFolder();
+  CacheFolder(const CacheFolder&) = delete;
+  CacheFolder& operator=(const CacheFolder&) = delete;
+
+  // Makes the folder at path (and its missing parents) private to the user (0700), or takes
+  // the existing one, taking group and other permissions away; and holds it. False, with the
+  // system's reason, when it cannot be made or made private, or is not a real folder of the
+  // user's (a link, a file, another user's).
+  bool Open(const char* path, std::string& reason);
+  // Reads a whole regular file of the user's of at most maxBytes, never through a link, and
+  // marks it used now (its modification time, the cache's clock of use). False when it cannot
+  // be read so.
+  bool Read(const char* name, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) const;
+  // Writes bytes to a new file, then renames it to name: a reader sees the old file or the
+  // whole new one, never a part, whoever else writes the same name at once. A folder removed
+  // since it was opened is made again, as Open makes it, and the write is made there.
+  CacheWriteResult Write(const char* name, std::span<const std::uint8_t> bytes,
+                         std::string& reason);
+  // The regular files of the user's directly in the folder (links and folders left out).
+  std::vector<CacheFileInfo> List() const;
+  // Removes the file (a link itself, never its target); false when nothing was removed.
+  bool Remove(const char* name) const;
+
+  struct Held;  // the backend's handle of the folder
+
+ private:
+  std::shared_ptr<const Held> Current() const;
+  bool Make(std::string& reason);
+
+  std::string path_;
+  mutable std::mutex mutex_;  // guards held_, which a remade folder replaces
+  std::shared_ptr<const Held> held_;
+};
 
 // ---- Picture decoding ----
 
@@ -236,6 +274,20 @@ class PixelStore {
   std::size_t capacity_ = 0;
 };
 
+// Held by a thread for as long as it decodes pictures one after another: what the platform's
+// picture loader sets up for a thread (COM, on Windows) then lives from the first decode to the
+// thread's end, and is ended by the thread that set it up.
+class DecodingThread {
+ public:
+  DecodingThread();
+  ~DecodingThread();
+  DecodingThread(const DecodingThread&) = delete;
+  DecodingThread& operator=(const DecodingThread&) = delete;
+
+ private:
+  bool started_ = false;
+};
+
 // Decodes a BMP or JPEG file (told apart by its content, not its name) into width × height
 // pixels of 4 bytes, red, green, blue and a fourth byte left to the caller, bottom row first,
 // at the start of rgba. Only regular files are read. A picture of more than maxPixels pixels
@@ -250,24 +302,40 @@ class PictureRowSink {
  public:
   virtual ~PictureRowSink() = default;
   // Once the picture's size is known: the rows wanted into rows, counted from the bottom row,
-  // ascending, each below height.
-  virtual void WantRows(std::uint32_t width, std::uint32_t height,
-                        std::vector<std::uint32_t>& rows) = 0;
-  // One wanted row: width pixels of 4 bytes, red, green, blue and a fourth byte.
+  // and the columns wanted of each into columns, each list ascending without repeats and below
+  // height or width; columns left empty wants every column. (A cell names its few columns, so
+  // that a decode never holds a whole row of a picture that claims to be a hundred million
+  // pixels wide.)
+  virtual void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                        std::vector<std::uint32_t>& columns) = 0;
+  // One wanted row: the pixels of its wanted columns in their order (every column's, when none
+  // were named), 4 bytes each, red, green, blue and a fourth byte.
   virtual void TakeRow(std::uint32_t row, const std::uint8_t* rgba) = 0;
   // Polled while decoding; true ends the decode at once, as a failure.
   virtual bool Cancelled() const = 0;
-  // Called once the header is read, before the decode takes memory in proportion to the whole
-  // picture (a progressive JPEG's coefficients): may wait until that much may be taken. False
-  // ends the decode, as a failure.
+  // Called once, when the header is read, with every byte the decode will hold beyond the
+  // sink's own memory (rows, a progressive JPEG's coefficients, scratch, the platform's bitmap):
+  // may wait until that much may be taken. False ends the decode, as failed.
   virtual bool Reserve(std::uint64_t bytes) = 0;
+};
+
+// How a row-sampled decode ended.
+enum class DecodeResult {
+  ok,
+  // The file's own content: not a BMP or JPEG, a kind this decoder does not show, corrupt or
+  // cut short, too large. The same file gives the same answer every time.
+  refused,
+  // Nothing was learnt about the content: the system failed a read (an I/O error, no
+  // descriptor or memory left, a read cut off or a file gone meanwhile, a file another program
+  // holds), or the sink cancelled or refused the memory. Worth another try later.
+  failed,
 };
 
 // Decodes only what the sink's rows need, where the format allows (JPEG rows between them are
 // skipped), and hands each wanted row over. Accepts and refuses exactly the files that
-// DecodePictureFile does, and a wanted row holds the same bytes as in its full decode. Keeps
-// no picture-sized memory once it returns.
-bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink);
+// DecodePictureFile does, and a wanted row's pixels hold the same bytes as in its full decode.
+// Keeps no picture-sized memory once it returns.
+DecodeResult DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink);
 
 // ---- Answers to the command line ----
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -412,7 +413,8 @@ TEST_F(BmpDecodingTest, KindsOutsideTheFormatAreRefusedByBothDecodes) {
 class CancellingSink final : public platform::PictureRowSink {
  public:
   explicit CancellingSink(int rowsBeforeCancel) : left_(rowsBeforeCancel) {}
-  void WantRows(std::uint32_t, std::uint32_t height, std::vector<std::uint32_t>& rows) override {
+  void WantRows(std::uint32_t, std::uint32_t height, std::vector<std::uint32_t>& rows,
+                std::vector<std::uint32_t>&) override {
     for (std::uint32_t y = 0; y < height; ++y) rows.push_back(y);
   }
   void TakeRow(std::uint32_t, const std::uint8_t*) override {
@@ -431,6 +433,63 @@ long PeakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024;
+}
+
+TEST_F(BmpDecodingTest, HeadersThatClaimAHundredMillionPixelsInARowCostTheCellNotTheRow) {
+  constexpr std::int32_t kWide = 100'000'000;
+  const Rgb colour{10, 20, 30};
+  const auto rle8 = [&](std::vector<std::uint8_t> stream) {
+    return BuildBmp({.width = kWide,
+                     .height = 1,
+                     .bits = 8,
+                     .compression = 1,
+                     .palette = {{0, 0, 0}, colour},
+                     .coloursUsed = 2,
+                     .pixels = stream});
+  };
+  const struct {
+    std::string what;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t coloured;  // the sample columns from the left in the colour, the rest black
+    std::uint64_t held;      // what the decode holds: a stored row it reads, else nearly nothing
+  } cases[] = {
+      {"RLE8 that ends at once", rle8({0, 1}), 0, 0},
+      {"RLE8 with a run at the row's start", rle8({255, 1, 0, 1}), 1, 0},
+      {"RLE4 with a run at the row's start",
+       BuildBmp({.width = kWide,
+                 .height = 1,
+                 .bits = 4,
+                 .compression = 2,
+                 .palette = {{0, 0, 0}, colour},
+                 .coloursUsed = 2,
+                 .pixels = {255, 0x11, 0, 1}}),
+       1, 0},
+      {"1 bit a pixel, 12.5 MB of stored row",
+       BuildBmp({.width = kWide,
+                 .height = 1,
+                 .bits = 1,
+                 .palette = {{0, 0, 0}, colour},
+                 .pixels = std::vector<std::uint8_t>(kWide / 8, 0xFF)}),
+       ~0u, kWide / 8},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write("wide.bmp", c.bytes).string();
+    const long peakBefore = PeakMegabytes();
+    DecodeBudget budget;
+    const std::atomic<bool> cancel{false};
+    const CellSamples cell = SampleCell(path.c_str(), 140, cancel, {&budget, 160ull << 20});
+    EXPECT_GE(budget.Peak(), c.held) << c.what << ": everything held is reserved";
+    EXPECT_LT(budget.Peak(), c.held + (1u << 20)) << c.what;
+    EXPECT_LT(PeakMegabytes() - peakBefore, 50) << c.what;
+    ASSERT_TRUE(cell.decoded) << c.what;
+    EXPECT_EQ(cell.width, std::uint32_t{kWide});
+    ASSERT_EQ(cell.rgb.size(), std::size_t{cell.columns} * cell.rows * 3);
+    for (std::uint32_t i = 0; i < cell.columns * cell.rows; ++i) {
+      const Rgb expected = i % cell.columns < c.coloured ? colour : Rgb{0, 0, 0};
+      ASSERT_EQ((Rgb{cell.rgb[i * 3], cell.rgb[i * 3 + 1], cell.rgb[i * 3 + 2]}), expected)
+          << c.what << ", sample " << i;
+    }
+  }
 }
 
 TEST_F(BmpDecodingTest, RowSampledDecodesStopBetweenRowsAndHoldOneRow) {
@@ -454,17 +513,22 @@ TEST_F(BmpDecodingTest, RowSampledDecodesStopBetweenRowsAndHoldOneRow) {
   for (const auto& c : cases) {
     const std::string path = Write("cancel.bmp", c.bytes).string();
     CancellingSink sink(3);
-    EXPECT_FALSE(platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, sink)) << c.what;
+    EXPECT_EQ(platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, sink),
+              platform::DecodeResult::failed)
+        << c.what << ": a cancelled decode says nothing about the file";
     EXPECT_EQ(sink.taken, 3) << c.what;
     CancellingSink never(1000);
-    EXPECT_TRUE(platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, never)) << c.what;
+    EXPECT_EQ(platform::DecodePictureRows(path.c_str(), kMaxPicturePixels, never),
+              platform::DecodeResult::ok)
+        << c.what;
     EXPECT_EQ(never.taken, 40) << c.what;
   }
   // 10000 × 10000 pixels coded in a few bytes: every row is decoded, the picture never held.
   const std::string huge = Write("huge.bmp", RleFile(1, 10000, 10000, {0, 1})).string();
   const long peakBefore = PeakMegabytes();
   CancellingSink all(20000);
-  EXPECT_TRUE(platform::DecodePictureRows(huge.c_str(), kMaxPicturePixels, all));
+  EXPECT_EQ(platform::DecodePictureRows(huge.c_str(), kMaxPicturePixels, all),
+            platform::DecodeResult::ok);
   EXPECT_EQ(all.taken, 10000);
   EXPECT_LT(PeakMegabytes() - peakBefore, 50);
 }

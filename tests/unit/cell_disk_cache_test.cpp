@@ -2,7 +2,7 @@
 // disk without a decode and draws the same frame; a changed file, a damaged entry or a cache
 // that cannot be used never shows a wrong picture, and the program goes on without it.
 #ifndef _WIN32
-#include <unistd.h>  // access
+#include <unistd.h>  // access, chown, geteuid
 #endif
 
 #include <atomic>
@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bmp_fixture.h"
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
 #include "launcher/command_line.h"
@@ -27,6 +29,7 @@
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
+#include "platform/scripted/scripted.h"
 #include "state/launcher_state.h"
 
 namespace {
@@ -43,6 +46,19 @@ TestPicture Detailed() {
   return MakePicture(97, 61, [](int x, int y) {
     return Rgb{std::uint8_t(x * 7 + y), std::uint8_t(y * 13), std::uint8_t(x ^ y)};
   });
+}
+
+// Decoded samples of a width × height picture in a kCell cell, every byte value.
+CellSamples Filled(std::uint32_t width, std::uint32_t height, std::uint8_t value) {
+  CellSamples samples;
+  samples.decoded = true;
+  samples.width = width;
+  samples.height = height;
+  const CellSampleCounts counts = CountCellSamples(width, height, kCell);
+  samples.columns = counts.columns;
+  samples.rows = counts.rows;
+  samples.rgb.assign(std::size_t{counts.columns} * counts.rows * 3, value);
+  return samples;
 }
 
 std::vector<fs::path> EntriesIn(const fs::path& folder) {
@@ -105,6 +121,13 @@ class CellDiskCacheTest : public LauncherTest {
     const int x = kCell * (k - 1) + 10 + 5;
     const int y = screenPlanes.height - kCell - 31 + 5;
     return PickAt(x, y) == 4000 + k ? PixelAt(x, y) : 0u;
+  }
+
+  // The photos folder emptied; left first, as Windows removes no folder that is current.
+  void EmptyPhotos() const {
+    fs::current_path(folder_);
+    fs::remove_all(photos_);
+    fs::create_directory(photos_);
   }
 
   CellKey KeyOf(const char* name) const {
@@ -170,6 +193,75 @@ TEST_F(CellDiskCacheTest, APageSeenInAnEarlierRunComesFromDiskUntilAFileChanges)
   EXPECT_EQ(Decodes(), decodes + 1);
 }
 
+TEST_F(CellDiskCacheTest, OnlyTheContentIsARefusalKeptAFailedReadIsTriedAgainAtTheNextRedraw) {
+  // What the file holds decides a refusal, kept in memory and on disk like a picture.
+  struct Refusal {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Refusal refusals[] = {
+      {"not a picture", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
+      {"corrupt", {0xFF, 0xD8, 0xFF, 0x00}},
+#ifndef _WIN32  // on Windows the platform's loader decides which kinds and sizes it shows
+      {"a kind not shown (2 bits a pixel)",
+       bmp_fixture::BitmapBytes({.width = 4, .height = 2, .bitsPerPixel = 2})},
+      {"more pixels than a decode accepts",
+       [] {
+         std::vector<std::uint8_t> bytes =
+             bmp_fixture::HeaderBytes({.width = 20000, .height = 10000, .bitsPerPixel = 8});
+         bytes[30] = 1;  // RLE8: the size alone refuses it
+         bytes.insert(bytes.end(), {0, 1});
+         return bytes;
+       }()},
+#endif
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.what);
+    EmptyPhotos();
+    fs::remove_all(cache_);
+    WriteBytes(photos_ / "x.bmp", c.bytes);
+    StartRun();
+    const std::uint64_t decodes = Decodes();
+    Redraw();
+    Redraw();
+    EXPECT_EQ(Decodes(), decodes + 1) << "kept in memory";
+    EXPECT_EQ(EntriesIn(cache_).size(), 1u) << "kept on disk";
+    StartRun();
+    Redraw();
+    EXPECT_EQ(Decodes(), decodes + 1) << "read from disk in a new run";
+  }
+
+  // A failure of the system says nothing about the file: the picture shows once reads work.
+  const platform::ReadFault faults[] = {
+      platform::ReadFault::ioError,  platform::ReadFault::tooManyFiles,
+      platform::ReadFault::noMemory, platform::ReadFault::cutShort,
+      platform::ReadFault::vanished, platform::ReadFault::sharingViolation,
+  };
+  for (const platform::ReadFault fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    EmptyPhotos();
+    fs::remove_all(cache_);
+    WriteBmp(photos_ / "a.bmp", Plain({200, 0, 0}), 24, false);
+    WriteJpeg(photos_ / "c.jpg", Detailed(), JpegKind::progressive);
+    StartRun();
+    const std::uint64_t decodes = Decodes();
+    scripted::FailFileReads(".bmp", fault);
+    Redraw();
+    EXPECT_EQ(ColourOf("a.bmp"), 0u);
+    EXPECT_NE(ColourOf("c.jpg"), 0u);
+    Redraw();
+    EXPECT_EQ(Decodes(), decodes + 3) << "the failed cell is decoded again at the next redraw";
+    EXPECT_EQ(EntriesIn(cache_).size(), 1u) << "only the decoded cell is on disk";
+    StartRun();
+    Redraw();
+    EXPECT_EQ(Decodes(), decodes + 4) << "a new run tries the file again, the other from disk";
+    scripted::FailFileReads("", platform::ReadFault::none);
+    Redraw();
+    EXPECT_EQ(ColourOf("a.bmp"), 0xC80000u) << "shown once its reads work";
+    EXPECT_EQ(EntriesIn(cache_).size(), 2u);
+  }
+}
+
 TEST_F(CellDiskCacheTest, DamagedEntriesAreIgnoredDecodedAfreshAndWrittenAgain) {
   const fs::path elsewhere = folder_ / "elsewhere.cell";
   struct Case {
@@ -202,12 +294,17 @@ TEST_F(CellDiskCacheTest, DamagedEntriesAreIgnoredDecodedAfreshAndWrittenAgain) 
        [](const fs::path& entry, const fs::path&, const CellKey& key) {
          CellKey other = key;
          other.file.file += 1;
-         CellSamples blue;
-         blue.decoded = true;
-         blue.width = blue.height = blue.columns = blue.rows = 1;
-         blue.rgb = {0, 0, 255};
          fs::remove(entry);
-         WriteBytes(entry, EncodeCellEntry(other, blue));
+         WriteBytes(entry, EncodeCellEntry(other, Filled(40, 30, 255)));
+       }},
+      {"counts whose product wraps in 64 bits, under a correct checksum", true,
+       [](const fs::path& entry, const fs::path&, const CellKey& key) {
+         CellSamples lie = Filled(40, 30, 255);
+         lie.columns = 2900561549u;
+         lie.rows = 4239809835u;
+         lie.rgb.resize(13);
+         fs::remove(entry);
+         WriteBytes(entry, EncodeCellEntry(key, lie));
        }},
       {"a folder where the file should be", false,
        [](const fs::path& entry, const fs::path&, const CellKey&) {
@@ -319,17 +416,92 @@ TEST_F(CellDiskCacheTest, ACacheThatCannotBeUsedIsSaidOnceAndThePagesStillDraw) 
   }
 }
 
+#ifndef _WIN32
+TEST_F(CellDiskCacheTest, TheFolderIsMadePrivateHeldOpenAndMadeAgainWhenRemoved) {
+  const fs::path moved = folder_ / "cache" / "moved";
+  const fs::path elsewhere = folder_ / "cache" / "elsewhere";
+  struct Case {
+    const char* name;
+    // Before the first page; false: cannot be set up here.
+    std::function<bool()> before;
+    // Between the first page (a.bmp written) and the second (b.bmp added).
+    std::function<void()> between;
+    std::function<void()> check;
+  };
+  const auto private_ = [](const fs::path& folder) {
+    return (fs::status(folder).permissions() & fs::perms::all) == fs::perms::owner_all;
+  };
+  const Case cases[] = {
+      {"an existing folder others may write",
+       [&] {
+         fs::create_directories(cache_);
+         fs::permissions(cache_, fs::perms::all);
+         return true;
+       },
+       [] {},
+       [&] {
+         EXPECT_TRUE(private_(cache_));
+         EXPECT_EQ(EntriesIn(cache_).size(), 2u);
+       }},
+      {"the folder swapped for a link after its first use", [] { return true; },
+       [&] {
+         fs::create_directories(elsewhere);
+         fs::rename(cache_, moved);
+         fs::create_directory_symlink(elsewhere, cache_);
+       },
+       [&] {
+         EXPECT_EQ(EntriesIn(moved).size(), 2u) << "written to the folder held open";
+         EXPECT_TRUE(EntriesIn(elsewhere).empty()) << "never through the link";
+       }},
+      {"the folder removed between two writes", [] { return true; },
+       [&] { fs::remove_all(cache_); },
+       [&] {
+         EXPECT_TRUE(private_(cache_)) << "made again, private";
+         EXPECT_EQ(EntriesIn(cache_).size(), 1u);
+         StartRun();
+         const std::uint64_t decodes = Decodes();
+         Redraw();
+         EXPECT_EQ(Decodes(), decodes + 1) << "only a.bmp, whose entry went with the folder";
+       }},
+      {"an entry another user owns, planted with a valid checksum",
+       [&] {
+         if (geteuid() != 0) return false;  // only the superuser can give a file away
+         fs::create_directories(cache_);
+         const fs::path entry = cache_ / CellEntryName(KeyOf("a.bmp"));
+         WriteBytes(entry, EncodeCellEntry(KeyOf("a.bmp"), Filled(40, 30, 255)));
+         return chown(entry.c_str(), 65534, 65534) == 0;
+       },
+       [] {}, [&] { EXPECT_EQ(ColourOf("a.bmp"), 0xC80000u) << "the planted entry is not read"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_ / "cache");
+    EmptyPhotos();
+    WriteBmp(photos_ / "a.bmp", Plain({200, 0, 0}), 24, false);
+    if (!c.before()) {
+      std::printf("skipped '%s': needs the superuser\n", c.name);
+      continue;
+    }
+    said_.clear();
+    StartRun();
+    Redraw();
+    c.between();
+    WriteBmp(photos_ / "b.bmp", Plain({0, 200, 0}), 24, false);
+    Redraw();
+    EXPECT_EQ(ColourOf("b.bmp"), 0x00C800u);
+    EXPECT_TRUE(said_.empty()) << said_.front();
+    c.check();
+  }
+}
+#endif
+
 TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
   CellKey key;
   key.file = {7, 1234567, 999, 1'700'000'000'123'456'789, 1'700'000'001'000'000'001, true};
-  key.cellWidth = 140;
-  CellSamples samples;
-  samples.decoded = true;
-  samples.width = 5;
-  samples.height = 3;
-  samples.columns = 3;
-  samples.rows = 2;
-  samples.rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  key.cellWidth = kCell;
+  CellSamples samples = Filled(1400, 10, 0);  // 70 × 1 samples: a short entry
+
+  for (std::size_t i = 0; i < samples.rgb.size(); ++i) samples.rgb[i] = std::uint8_t(i * 7);
   const std::vector<std::uint8_t> entry = EncodeCellEntry(key, samples);
   ASSERT_EQ(ParseCellEntry(entry, key), samples);
   ASSERT_EQ(ParseCellEntry(EncodeCellEntry(key, CellSamples{}), key), CellSamples{});
@@ -344,6 +516,33 @@ TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
     std::vector<std::uint8_t> flipped = entry;
     flipped[bit / 8] ^= std::uint8_t(1u << (bit % 8));
     EXPECT_FALSE(ParseCellEntry(flipped, key)) << "bit " << bit << " flipped";
+  }
+  // Counts other than the walk's over the picture's size are refused, checksum or not: a
+  // drawing would read outside the entry.
+  struct Lie {
+    const char* what;
+    CellSamples samples;
+  };
+  const auto lying = [&](auto change) {
+    CellSamples lie = samples;
+    change(lie);
+    return lie;
+  };
+  const Lie lies[] = {
+      {"counts whose product wraps in 64 bits, with a 13-byte body", lying([](CellSamples& s) {
+         s.columns = 2900561549u;
+         s.rows = 4239809835u;
+         s.rgb.resize(13);
+       })},
+      {"a column more than the walk, with its bytes", lying([](CellSamples& s) {
+         s.columns += 1;
+         s.rgb.resize(std::size_t{s.columns} * s.rows * 3);
+       })},
+      {"a picture of no pixels", lying([](CellSamples& s) { s.width = 0; })},
+      {"a picture larger than a decode accepts", Filled(20000, 10000, 0)},
+  };
+  for (const Lie& lie : lies) {
+    EXPECT_FALSE(ParseCellEntry(EncodeCellEntry(key, lie.samples), key)) << lie.what;
   }
   // Any other key, even one of the same name, reads nothing.
   const auto changed = [&](auto change) {
@@ -366,10 +565,7 @@ TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
 }
 
 TEST_F(CellDiskCacheTest, TheFolderKeepsToItsLimitRemovingTheLeastRecentlyUsedFirst) {
-  CellSamples samples;
-  samples.decoded = true;
-  samples.width = samples.height = samples.columns = samples.rows = 32;
-  samples.rgb.assign(32 * 32 * 3, 9);
+  const CellSamples samples = Filled(32, 32, 9);
   const auto keyNumber = [](int n) {
     CellKey key;
     key.file.file = static_cast<std::uint64_t>(n);
@@ -398,13 +594,7 @@ TEST_F(CellDiskCacheTest, TheFolderKeepsToItsLimitRemovingTheLeastRecentlyUsedFi
 
 TEST_F(CellDiskCacheTest, TwoProgramsWritingTheSameCellsAtOnceNeverReadAPart) {
   // Two tiers over one folder stand for two programs; each writes and reads the same cells.
-  const auto samplesOf = [](int n) {
-    CellSamples samples;
-    samples.decoded = true;
-    samples.width = samples.height = samples.columns = samples.rows = 40;
-    samples.rgb.assign(40 * 40 * 3, static_cast<std::uint8_t>(n * 50));
-    return samples;
-  };
+  const auto samplesOf = [](int n) { return Filled(40, 40, static_cast<std::uint8_t>(n * 50)); };
   const auto keyNumber = [](int n) {
     CellKey key;
     key.file.file = static_cast<std::uint64_t>(n);

@@ -5,31 +5,17 @@
 // 2 and two bytes dx, dy (move right and up), or n >= 3 and n indices (an absolute run, padded
 // to an even number of bytes). A stream that ends without an end of picture is accepted only
 // once every row has been ended.
-#include <algorithm>
-#include <cstring>
-
 #include "platform/posix/bmp_rows.h"
 
 namespace platform::posix {
 
 namespace {
 
-// The word once, then the filled part copied onto the rest, doubling: a few copies a row
-// rather than a step a pixel.
-void FillWords(std::uint8_t* at, std::uint32_t count, std::uint32_t word) {
-  if (count == 0) return;
-  std::memcpy(at, &word, 4);
-  std::size_t filled = 1;
-  while (filled < count) {
-    const std::size_t copied = std::min<std::size_t>(filled, count - filled);
-    std::memcpy(at + filled * 4, at, copied * 4);
-    filled += copied;
-  }
-}
-
+// Target: WholeRows or ColumnRows (bmp_rows.h), which say where the pixels go.
+template <typename Target>
 class RleDecoder {
  public:
-  RleDecoder(const BmpLayout& layout, BmpRowTarget& target) : layout_(layout), target_(target) {}
+  RleDecoder(const BmpLayout& layout, Target& target) : layout_(layout), target_(target) {}
 
   bool Run(BmpStream& stream) {
     StartRow();
@@ -63,15 +49,14 @@ class RleDecoder {
 
   bool Put(std::uint32_t index) {
     if (index >= layout_.paletteEntries) return false;
-    const std::uint32_t word = layout_.palette[index];
-    std::memcpy(row_ + std::size_t{x_++} * 4, &word, 4);
+    target_.Fill(x_++, 1, layout_.palette[index]);
     return true;
   }
 
   bool EncodedRun(std::uint32_t count, std::uint32_t value) {
     if (layout_.coding == BmpCoding::rle8) {
       if (value >= layout_.paletteEntries) return false;
-      FillWords(row_ + std::size_t{x_} * 4, count, layout_.palette[value]);
+      target_.Fill(x_, count, layout_.palette[value]);
       x_ += count;
       return true;
     }
@@ -96,8 +81,7 @@ class RleDecoder {
   void StartRow() {
     x_ = 0;
     if (y_ >= layout_.height) return;
-    row_ = target_.Row(y_);
-    FillWords(row_, layout_.width, RgbaWord(0, 0, 0));
+    target_.Begin(y_);
   }
 
   bool FinishRow() {
@@ -133,15 +117,18 @@ class RleDecoder {
   }
 
   const BmpLayout& layout_;
-  BmpRowTarget& target_;
+  Target& target_;
   std::uint32_t x_ = 0;
   std::uint32_t y_ = 0;
-  std::uint8_t* row_ = nullptr;
 };
 
 }  // namespace
 
-bool DecodeBmpRle(const BmpLayout& layout, BmpStream& stream, BmpRowTarget& target) {
+bool DecodeBmpRle(const BmpLayout& layout, BmpStream& stream, WholeRows& target) {
+  return RleDecoder(layout, target).Run(stream);
+}
+
+bool DecodeBmpRle(const BmpLayout& layout, BmpStream& stream, ColumnRows& target) {
   return RleDecoder(layout, target).Run(stream);
 }
 

@@ -13,8 +13,12 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 BmpStream::BmpStream(const OpenFile& file, std::uint64_t begin, std::uint64_t end,
                      std::size_t maxTake)
-    : file_(file), unread_(begin), fileEnd_(end), block_(std::max(kBlockBytes, maxTake)) {
+    : file_(file), unread_(begin), fileEnd_(end), block_(HeldBytes(maxTake)) {
   next_ = end_ = block_.data();
+}
+
+std::size_t BmpStream::HeldBytes(std::size_t maxTake) {
+  return std::max(kBlockBytes, maxTake);
 }
 
 const std::uint8_t* BmpStream::Take(std::size_t count) {

@@ -15,6 +15,9 @@ class BmpStream {
   // The bytes [begin, end) of an open file; Take asks for at most maxTake bytes at once.
   BmpStream(const OpenFile& file, std::uint64_t begin, std::uint64_t end, std::size_t maxTake);
 
+  // The bytes a stream holds for a maxTake.
+  static std::size_t HeldBytes(std::size_t maxTake);
+
   // The next count bytes (at most maxTake), valid until the next call; null, taking nothing,
   // when fewer are left.
   const std::uint8_t* Take(std::size_t count);

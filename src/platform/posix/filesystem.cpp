@@ -134,6 +134,10 @@ FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
   bytes.resize(size);
   // A file that shrank while being read keeps only what was read.
   bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
+  if (file.ReadError()) {
+    bytes.clear();
+    return FileReadResult::failed;
+  }
   return FileReadResult::ok;
 }
 
@@ -146,28 +150,73 @@ OpenFile::~OpenFile() {
 void OpenFile::reset(int descriptor) {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = descriptor;
+  size_ = 0;
+  fault_ = ReadFault::none;
+  position_ = 0;
+  readError_ = cutShort_ = false;
+}
+
+void OpenFile::Expect(std::uint64_t size, ReadFault fault) {
+  size_ = size;
+  fault_ = fault;
+}
+
+long OpenFile::ReadOnce(std::uint8_t* into, std::size_t size, long long offset) const {
+  const std::uint64_t from = offset < 0 ? position_ : static_cast<std::uint64_t>(offset);
+  ssize_t got = 0;
+  switch (fault_) {
+    case ReadFault::ioError:
+      errno = EIO;
+      got = -1;
+      break;
+    case ReadFault::noMemory:
+      errno = ENOMEM;
+      got = -1;
+      break;
+    case ReadFault::cutShort:
+      got = 0;
+      break;
+    default:
+      got = offset < 0 ? read(descriptor_, into, size)
+                       : pread(descriptor_, into, size, static_cast<off_t>(offset));
+      break;
+  }
+  if (got < 0 && errno != EINTR) readError_ = true;
+  if (got == 0 && size > 0 && from < size_) cutShort_ = true;
+  if (got > 0 && offset < 0) position_ += static_cast<std::uint64_t>(got);
+  return got;
 }
 
 FileReadResult OpenRegularFile(const char* path, std::size_t maxBytes, OpenFile& file,
                                std::size_t& size) {
-  BeforeFileRead(path);
+  const ReadFault fault = BeforeFileRead(path);
+  if (fault == ReadFault::vanished) return FileReadResult::missing;
+  if (fault == ReadFault::tooManyFiles || fault == ReadFault::sharingViolation) {
+    return FileReadResult::failed;
+  }
   struct stat before {};
   if (stat(path, &before) != 0) return FileReadResult::missing;
   if (!S_ISREG(before.st_mode)) return FileReadResult::notRegular;
-  file.reset(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.descriptor() < 0) return FileReadResult::missing;
+  const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // Out of descriptors or memory is the system's failure; anything else leaves nothing to read.
+  if (descriptor < 0) {
+    return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? FileReadResult::failed
+                                                                 : FileReadResult::missing;
+  }
+  file.reset(descriptor);
   struct stat info {};
   if (fstat(file.descriptor(), &info) != 0) return FileReadResult::failed;
   if (!S_ISREG(info.st_mode)) return FileReadResult::notRegular;
   if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return FileReadResult::tooLarge;
   size = static_cast<std::size_t>(info.st_size);
+  file.Expect(size, fault);
   return FileReadResult::ok;
 }
 
 std::size_t ReadUpTo(const OpenFile& file, std::uint8_t* into, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = read(file.descriptor(), into + done, size - done);
+    const long got = file.ReadOnce(into + done, size - done, -1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -178,8 +227,7 @@ std::size_t ReadUpTo(const OpenFile& file, std::uint8_t* into, std::size_t size)
 bool ReadAt(const OpenFile& file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got =
-        pread(file.descriptor(), into + done, size - done, static_cast<off_t>(offset + done));
+    const long got = file.ReadOnce(into + done, size - done, static_cast<long long>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
@@ -188,7 +236,9 @@ bool ReadAt(const OpenFile& file, std::uint64_t offset, std::uint8_t* into, std:
 }
 
 bool Rewind(const OpenFile& file) {
-  return lseek(file.descriptor(), 0, SEEK_SET) == 0;
+  if (lseek(file.descriptor(), 0, SEEK_SET) != 0) return false;
+  file.Rewound();
+  return true;
 }
 
 }  // namespace posix

@@ -8,7 +8,8 @@
 // between the scans a progressive file is read in. CMYK and YCCK files (Adobe's, with their
 // channels stored inverted) are decoded to CMYK and turned into RGB row by row.
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
+#include <cstdio>
+#include <cstring>  // jpeglib.h needs FILE and size_t declared before it
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -24,6 +25,7 @@ struct ErrorManager {
   jpeg_error_mgr standard;
   std::jmp_buf jump;
   const PictureRowSink* sink;  // asked whether to stop, or null
+  bool outOfMemory;            // the system had no memory for libjpeg: not the file's fault
 };
 
 ErrorManager& ErrorsOf(j_common_ptr info) {
@@ -31,6 +33,7 @@ ErrorManager& ErrorsOf(j_common_ptr info) {
 }
 
 [[noreturn]] void JumpOnError(j_common_ptr info) {
+  if (info->err->msg_code == JERR_OUT_OF_MEMORY) ErrorsOf(info).outOfMemory = true;
   std::longjmp(ErrorsOf(info).jump, 1);
 }
 
@@ -84,10 +87,12 @@ void ToRgba(const jpeg_decompress_struct& info, std::uint8_t* line) {
 // Reads the header from the source setSource sets, refuses a picture of no or too many
 // pixels, lets reserve wait for the memory the decode will hold, starts decompressing to RGBA and
 // lets readRows read the scanlines; true when all of them were read and the file ended well.
-// readRows runs inside the error handling: it may own nothing with a destructor.
+// outOfMemory tells a failure for want of memory. readRows runs inside the error handling: it
+// may own nothing with a destructor.
 template <typename SetSource, typename ReadRows, typename Reserve>
 bool Decode(SetSource setSource, std::uint64_t maxPixels, const PictureRowSink* sink,
-            std::uint32_t& width, std::uint32_t& height, ReadRows readRows, Reserve reserve) {
+            std::uint32_t& width, std::uint32_t& height, ReadRows readRows, Reserve reserve,
+            bool& outOfMemory) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   jpeg_progress_mgr progress{};
@@ -96,7 +101,9 @@ bool Decode(SetSource setSource, std::uint64_t maxPixels, const PictureRowSink* 
   errors.standard.error_exit = JumpOnError;
   errors.standard.emit_message = StopWhereDataIsMissing;
   errors.sink = sink;
+  outOfMemory = false;
   if (setjmp(errors.jump) != 0) {
+    outOfMemory = errors.outOfMemory;
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -155,15 +162,26 @@ bool ReadScanline(jpeg_decompress_struct& info, JDIMENSION scanline, std::uint8_
 }
 
 // The wanted rows (counted from the bottom, ascending) read top first into line and handed to
-// the sink; then the last scanline, so that the whole file is read as in a full decode.
+// the sink, whole or (columns named) as their wanted columns gathered in picked; then the last
+// scanline, so that the whole file is read as in a full decode.
 void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_t>& rows,
-                    PictureRowSink& sink, std::uint8_t* line) {
+                    const std::vector<std::uint32_t>& columns, PictureRowSink& sink,
+                    std::uint8_t* line, std::uint8_t* picked) {
   const JDIMENSION last = info.output_height - 1;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     if (*row > last || last - *row < info.output_scanline) continue;  // out of order
     if (!ReadScanline(info, last - *row, line)) return;
     ToRgba(info, line);
-    sink.TakeRow(*row, line);
+    if (columns.empty()) {
+      sink.TakeRow(*row, line);
+      continue;
+    }
+    std::uint8_t* out = picked;
+    for (const std::uint32_t x : columns) {
+      std::memcpy(out, line + std::size_t{x} * 4, 4);
+      out += 4;
+    }
+    sink.TakeRow(*row, picked);
   }
   if (info.output_scanline <= last) ReadScanline(info, last, line);
 }
@@ -210,16 +228,17 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
   const auto fromMemory = [&](jpeg_decompress_struct& info) {
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   };
+  bool outOfMemory = false;
   return Decode(
       fromMemory, maxPixels, nullptr, width, height,
       [&](jpeg_decompress_struct& info) {
         const std::size_t bytes = std::size_t{info.output_width} * info.output_height * 4;
         ReadRowsBottomUp(info, rgba.Reserve(bytes));
       },
-      [](jpeg_decompress_struct&) { return true; });
+      [](jpeg_decompress_struct&) { return true; }, outOfMemory);
 }
 
-bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink) {
+DecodeResult DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSink& sink) {
   FileSource source{};
   source.file = &file;
   const auto fromFile = [&source](jpeg_decompress_struct& info) {
@@ -231,19 +250,27 @@ bool DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, PictureRowSin
     info.src = &source.manager;
   };
   PixelStore line;
+  PixelStore picked;
   std::vector<std::uint32_t> rows;
+  std::vector<std::uint32_t> columns;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  const auto reserve = [&sink](jpeg_decompress_struct& info) {
-    return sink.Reserve(WholePictureBytes(info));
+  // What the decode holds: the coefficients, a scanline and the wanted columns of it.
+  const auto reserve = [&](jpeg_decompress_struct& info) {
+    sink.WantRows(info.image_width, info.image_height, rows, columns);
+    return sink.Reserve(WholePictureBytes(info) + std::uint64_t{info.image_width} * 4 +
+                        columns.size() * 4);
   };
-  return Decode(
+  bool outOfMemory = false;
+  const bool decoded = Decode(
       fromFile, maxPixels, &sink, width, height,
       [&](jpeg_decompress_struct& info) {
-        sink.WantRows(info.output_width, info.output_height, rows);
-        ReadWantedRows(info, rows, sink, line.Reserve(std::size_t{info.output_width} * 4));
+        ReadWantedRows(info, rows, columns, sink, line.Reserve(std::size_t{info.output_width} * 4),
+                       picked.Reserve(columns.size() * 4));
       },
-      reserve);
+      reserve, outOfMemory);
+  if (decoded) return DecodeResult::ok;
+  return outOfMemory ? DecodeResult::failed : FailureOf(file, sink);
 }
 
 }  // namespace platform::posix

@@ -45,11 +45,8 @@ PictureFormat FormatOf(const std::uint8_t* bytes, std::size_t size) {
   return PictureFormat::unknown;
 }
 
-// Opens a regular file and tells its format by its first bytes; the file is left at its start.
-PictureFormat OpenPicture(const char* path, posix::OpenFile& file, std::size_t& size) {
-  if (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size) != FileReadResult::ok) {
-    return PictureFormat::unknown;
-  }
+// Tells the open file's format by its first bytes; the file is left at its start.
+PictureFormat FormatOfFile(const posix::OpenFile& file) {
   std::uint8_t head[3] = {};
   const std::size_t headSize = posix::ReadUpTo(file, head, sizeof head);
   if (!posix::Rewind(file)) return PictureFormat::unknown;
@@ -57,6 +54,12 @@ PictureFormat OpenPicture(const char* path, posix::OpenFile& file, std::size_t& 
 }
 
 }  // namespace
+
+// Nothing to set up for a thread: the decoders keep no state between decodes.
+DecodingThread::DecodingThread() = default;
+DecodingThread::~DecodingThread() {
+  (void)started_;
+}
 
 // A JPEG is read whole and decoded from memory; a BMP is read as it is decoded.
 bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rgba,
@@ -66,7 +69,10 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   posix::OpenFile file;
   std::size_t size = 0;
   bool decoded = false;
-  switch (OpenPicture(path, file, size)) {
+  if (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size) != FileReadResult::ok) {
+    return false;
+  }
+  switch (FormatOfFile(file)) {
     case PictureFormat::jpeg: {
       std::vector<std::uint8_t> bytes(size);
       bytes.resize(posix::ReadUpTo(file, bytes.data(), bytes.size()));
@@ -84,11 +90,21 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
 }
 
 // Both formats read the open file as they go, never the whole of it at once.
-bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
+DecodeResult DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink& sink) {
   GiveLargeBlocksBack();
   posix::OpenFile file;
   std::size_t size = 0;
-  switch (OpenPicture(path, file, size)) {
+  switch (posix::OpenRegularFile(path, kMaxPictureFileBytes, file, size)) {
+    case FileReadResult::ok:
+      break;
+    case FileReadResult::notRegular:
+    case FileReadResult::tooLarge:
+      return DecodeResult::refused;
+    case FileReadResult::missing:  // gone since it was listed, or kept from the user meanwhile
+    case FileReadResult::failed:
+      return DecodeResult::failed;
+  }
+  switch (FormatOfFile(file)) {
     case PictureFormat::jpeg:
       return posix::DecodeJpegRows(file, maxPixels, sink);
     case PictureFormat::bmp:
@@ -96,7 +112,7 @@ bool DecodePictureRows(const char* path, std::uint64_t maxPixels, PictureRowSink
     case PictureFormat::unknown:
       break;
   }
-  return false;
+  return posix::FailureOf(file, sink);
 }
 
 }  // namespace platform

@@ -45,6 +45,14 @@ struct Gate {
 Gate readGate;
 Gate metadataGate;
 
+// The fault that the reads of the files a name end picks meet; under its own lock.
+struct ReadFaults {
+  std::mutex mutex;
+  std::string nameEnd;  // empty: no read fails
+  platform::ReadFault fault = platform::ReadFault::none;
+};
+ReadFaults readFaults;
+
 // What the files backend reported, for tests that count calls; under its own lock.
 struct MetadataRecord {
   std::mutex mutex;
@@ -88,6 +96,12 @@ void Reset() {
   ReleaseFileReads();
   ReleaseMetadataCalls();
   ClearMetadataCalls();
+  FailFileReads("", platform::ReadFault::none);
+}
+void FailFileReads(const std::string& nameEnd, platform::ReadFault fault) {
+  const std::lock_guard lock(readFaults.mutex);
+  readFaults.nameEnd = nameEnd;
+  readFaults.fault = fault;
 }
 void HoldFileReads(const std::string& nameEnd) {
   Hold(readGate, nameEnd);
@@ -265,8 +279,12 @@ bool TakeWindowMessage(WindowMessage& message) {
   return true;
 }
 
-void BeforeFileRead(const char* path) {
+ReadFault BeforeFileRead(const char* path) {
   scripted::Pass(scripted::readGate, path);
+  const std::lock_guard lock(scripted::readFaults.mutex);
+  const bool failing = !scripted::readFaults.nameEnd.empty() &&
+                       scripted::EndsWith(path, scripted::readFaults.nameEnd);
+  return failing ? scripted::readFaults.fault : ReadFault::none;
 }
 
 void BeforeMetadataCall(MetadataCall call, const char* path) {

@@ -30,6 +30,9 @@ void SetCursor(int x, int y);
 // it) until ReleaseFileReads, as a read from a hung disk would.
 void HoldFileReads(const std::string& nameEnd);
 void ReleaseFileReads();
+// From now on, the reads of a file whose path ends in nameEnd meet fault, as on failing storage
+// (an empty nameEnd, or none, ends it).
+void FailFileReads(const std::string& nameEnd, platform::ReadFault fault);
 // How many readers wait at a held read at the moment.
 int HeldReaders();
 // The same for the metadata calls the files backend reports (listings, entry lookups, file

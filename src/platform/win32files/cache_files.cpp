@@ -1,5 +1,8 @@
 // cache_files.cpp — the cache folder on Windows: under the user's local application data,
-// never through reparse points, written by renaming whole files into place.
+// never through reparse points, written by renaming whole files into place. Windows has no
+// calls relative to a folder's handle: files are named by the folder's path, whose every use
+// refuses a reparse point; the folder inherits the user's profile's permissions, which are the
+// user's own.
 #include <windows.h>
 
 #include <atomic>
@@ -11,6 +14,10 @@
 #include "platform/win32files/wide_text.h"
 
 namespace platform {
+
+struct CacheFolder::Held {
+  std::string path;
+};
 
 namespace {
 
@@ -44,10 +51,22 @@ bool CacheFolderPath(std::string& path) {
   return true;
 }
 
-bool MakePrivateFolder(const char* path, std::string& reason) {
-  // The folder inherits the user's profile's permissions, which are the user's own. The
-  // parents first; a failure among them shows in the folder's own creation.
-  const std::wstring wide = win32files::WideFromUtf8(path);
+CacheFolder::CacheFolder() = default;
+CacheFolder::~CacheFolder() = default;
+
+bool CacheFolder::Open(const char* path, std::string& reason) {
+  path_ = path;
+  return Make(reason);
+}
+
+std::shared_ptr<const CacheFolder::Held> CacheFolder::Current() const {
+  const std::lock_guard lock(mutex_);
+  return held_;
+}
+
+bool CacheFolder::Make(std::string& reason) {
+  // The parents first; a failure among them shows in the folder's own creation.
+  const std::wstring wide = win32files::WideFromUtf8(path_.c_str());
   for (std::size_t slash = wide.find_first_of(L"\\/", 3); slash != std::wstring::npos;
        slash = wide.find_first_of(L"\\/", slash + 1)) {
     CreateDirectoryW(wide.substr(0, slash).c_str(), nullptr);
@@ -62,12 +81,18 @@ bool MakePrivateFolder(const char* path, std::string& reason) {
     reason = "not a folder of the user's own";
     return false;
   }
+  auto held = std::make_shared<const Held>(Held{path_});
+  const std::lock_guard lock(mutex_);
+  held_ = std::move(held);
   return true;
 }
 
-bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+bool CacheFolder::Read(const char* name, std::size_t maxBytes,
+                       std::vector<std::uint8_t>& bytes) const {
   bytes.clear();
-  const std::wstring wide = Joined("", path);
+  const auto held = Current();
+  if (!held) return false;
+  const std::wstring wide = Joined(held->path.c_str(), name);
   const auto open = [&wide](DWORD access) {
     return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -100,18 +125,32 @@ bool ReadCacheFile(const char* path, std::size_t maxBytes, std::vector<std::uint
   return true;
 }
 
-CacheWriteResult WriteCacheFile(const char* folder, const char* name,
-                                std::span<const std::uint8_t> bytes, std::string& reason) {
+CacheWriteResult CacheFolder::Write(const char* name, std::span<const std::uint8_t> bytes,
+                                    std::string& reason) {
   static std::atomic<unsigned> written{0};
   const std::string temporaryName = std::string(name) + "." +
                                     std::to_string(GetCurrentProcessId()) + "." +
                                     std::to_string(written.fetch_add(1)) + ".tmp";
+  const auto held = Current();
+  if (!held) {
+    reason = "not opened";
+    return CacheWriteResult::failed;
+  }
+  const char* folder = held->path.c_str();
   const std::wstring temporary = Joined(folder, temporaryName.c_str());
+  const auto create = [&temporary] {
+    return CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
   bool whole = true;
   {
     win32files::FileHandle file;
-    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.reset(create());
+    // Removed since it was opened: made again.
+    if (file.get() == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+      if (!Make(reason)) return CacheWriteResult::failed;
+      file.reset(create());
+    }
     if (file.get() == INVALID_HANDLE_VALUE) {
       reason = LastError();
       return CacheWriteResult::failed;
@@ -136,10 +175,12 @@ CacheWriteResult WriteCacheFile(const char* folder, const char* name,
   return CacheWriteResult::ok;
 }
 
-std::vector<CacheFileInfo> ListCacheFiles(const char* folder) {
+std::vector<CacheFileInfo> CacheFolder::List() const {
   std::vector<CacheFileInfo> files;
+  const auto held = Current();
+  if (!held) return files;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Joined(folder, "*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(Joined(held->path.c_str(), "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return files;
   do {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
@@ -153,8 +194,9 @@ std::vector<CacheFileInfo> ListCacheFiles(const char* folder) {
   return files;
 }
 
-bool RemoveCacheFile(const char* path) {
-  return DeleteFileW(Joined("", path).c_str()) != 0;
+bool CacheFolder::Remove(const char* name) const {
+  const auto held = Current();
+  return held && DeleteFileW(Joined(held->path.c_str(), name).c_str()) != 0;
 }
 
 }  // namespace platform

@@ -144,7 +144,7 @@ bool GetFileIdentity(const char* path, FileIdentity& identity) {
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  BeforeFileRead(path);
+  if (BeforeFileRead(path) != ReadFault::none) return FileReadResult::failed;
   win32files::FileHandle file;
   const FileReadResult opened = win32files::OpenRegularFile(path, file);
   if (opened != FileReadResult::ok) return opened;

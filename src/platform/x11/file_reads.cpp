@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void BeforeFileRead(const char*) {}
+ReadFault BeforeFileRead(const char*) {
+  return ReadFault::none;
+}
 
 void BeforeMetadataCall(MetadataCall, const char*) {}
 

@@ -27,7 +27,8 @@ int RecordError(Display*, XErrorEvent* event) {
 // The server went away (killed, or the connection broke): no X call can succeed any more,
 // and Xlib would otherwise end the process from inside whichever call noticed. Say so and end
 // at once, skipping the exit handlers, which would talk to the dead connection again. Nothing
-// is lost: the launcher keeps no state between runs and writes no file.
+// is lost: the only files the launcher writes are thumbnail cache entries, each renamed into
+// place whole, and a cell not written yet is simply made again in a later run.
 [[noreturn]] int OnConnectionLost(Display*) {
   static constexpr char kMessage[] = "tundralux: lost the connection to the X display\n";
   const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
