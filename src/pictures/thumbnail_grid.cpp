@@ -194,7 +194,7 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   if (cells.missing == 0) return true;
   const Clock::time_point begun = Clock::now();
   const Clock::time_point firstShowDue = begun + kFirstShowGrace;
-  // Until the files are looked up, the candidates; about the pictures the page will have.
+  // Counted before the files are looked up: the candidates, about as many as its pictures.
   const std::size_t total = cells.missing;
   const std::size_t quarter = (total + 3) / 4;
   bool shownOnce = false;
