@@ -19,6 +19,11 @@
 //     Escape tapped 2 s after the grid started waiting on a slow share, and 2 s into the
 //     viewer's decode of one large photo there: tap to the process's end (escape_bench.cpp).
 //     Runs 3 times by default.
+//   tundralux_desktop_bench open [runs] [program...]
+//     The largest photo of the grid's page opened by a right click after the pointer rested on
+//     its cell for 0, 300 and 1500 ms: press to the first change and to the viewer's final
+//     frame beside the photo's pure decode, and the memory in the viewer beside the list
+//     view's (open_bench.cpp). Runs 3 times by default.
 //   tundralux_desktop_bench listing [runs] [program...]
 //     Start-up in 3000 entries on a share slow to answer metadata, beside the same folder read
 //     directly. Runs 3 times by default.
@@ -224,7 +229,8 @@ std::string Sibling(const char* self, const std::string& name) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
-  const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing";
+  const bool pictureMode =
+      mode == "grid" || mode == "escape" || mode == "listing" || mode == "open";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -268,6 +274,8 @@ int main(int argc, char** argv) {
     const int runs = static_cast<int>(amount);
     if (mode == "idle") {
       status = RunIdle(amount > 0 ? amount : 10.0, server.Pid(), programs);
+    } else if (mode == "open") {
+      status = RunOpen(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "grid") {
       status = RunGrid(display, damageEvent, runs > 0 ? runs : 5, programs, setting);
     } else if (mode == "escape") {

@@ -24,6 +24,8 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
 int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting);
 // A large folder on a share slow to answer metadata: start to the first complete frame.
+int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+            const BenchSetting& setting);
 int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
                const BenchSetting& setting);
 

@@ -59,23 +59,6 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
   return answer;
 }
 
-// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
-// included), or 0.
-int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return 0;
-  int number = 0, found = 0;
-  while (const dirent* entry = readdir(listing)) {
-    number += 1;
-    if (name == entry->d_name) {
-      found = number;
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
-}
-
 // Most of the lower band of the cell, where a landscape picture sits, is lit, in many colours:
 // a photo, not a plain placeholder.
 bool CellShowsPicture(const e2e::Image& frame, int column, int row) {

@@ -1,6 +1,7 @@
 #include "launcher_session.h"
 
 #include <X11/keysym.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <fstream>
@@ -37,6 +38,23 @@ PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
     std::ofstream(folder / name, std::ios::binary).close();
   }
   return files;
+}
+
+// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
+// included), or 0.
+int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int number = 0, found = 0;
+  while (const dirent* entry = readdir(listing)) {
+    number += 1;
+    if (name == entry->d_name) {
+      found = number;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
 }
 
 void FillPage(const PageFiles& files) {

@@ -30,6 +30,9 @@ using PageFiles = std::vector<std::pair<std::filesystem::path, std::filesystem::
 // repeated): the page as it lists, with nothing to show.
 PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
                               const std::vector<std::filesystem::path>& photos, int count);
+// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
+// included), or 0.
+int ListingNumber(const std::filesystem::path& folder, const std::string& name);
 // Writes each photo into its file in place: the same entries in the same listing order.
 void FillPage(const PageFiles& files);
 

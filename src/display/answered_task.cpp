@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "display/window_answer.h"
 #include "state/launcher_state.h"
@@ -11,46 +10,74 @@ namespace {
 
 std::atomic<int> tasksLeftBehind{0};
 
+}  // namespace
+
 // What the thread and the waiter share besides the task.
-struct TaskEnd {
+struct StartedTask::End {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;     // under mutex
   bool givenUp = false;  // under mutex
 };
 
-}  // namespace
-
-bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task) {
-  // Once the program is ending nothing more is waited for: another pass's listing would
-  // otherwise cost its patience again.
-  if (launcherState.quitRequested != 0) return false;
-  auto end = std::make_shared<TaskEnd>();
-  std::thread thread([task, end] {
+StartedTask::StartedTask(std::shared_ptr<AnsweredTask> task)
+    : task_(std::move(task)), end_(std::make_shared<End>()) {
+  thread_ = std::thread([task = task_, end = end_] {
     task->Run();
     const std::lock_guard lock(end->mutex);
     end->done = true;
     if (end->givenUp) tasksLeftBehind -= 1;
     end->ended.notify_all();
   });
-  std::unique_lock lock(end->mutex);
-  while (!end->ended.wait_for(lock, kAnswerInterval, [&] { return end->done; })) {
+}
+
+StartedTask::~StartedTask() {
+  if (!thread_.joinable()) return;
+  std::unique_lock lock(end_->mutex);
+  if (end_->done) {
+    lock.unlock();
+    thread_.join();
+    return;
+  }
+  task_->cancel_ = true;
+  end_->givenUp = true;
+  tasksLeftBehind += 1;
+  thread_.detach();
+}
+
+bool StartedTask::Ended() const {
+  const std::lock_guard lock(end_->mutex);
+  return end_->done;
+}
+
+bool StartedTask::Wait() {
+  if (!thread_.joinable()) return false;
+  std::unique_lock lock(end_->mutex);
+  while (!end_->ended.wait_for(lock, kAnswerInterval, [&] { return end_->done; })) {
     lock.unlock();
     const bool keepWaiting = AnswerWindow(false);
     lock.lock();
     if (keepWaiting) continue;
-    task->cancel_ = true;
-    if (end->ended.wait_for(lock, kStopPatience, [&] { return end->done; })) break;
-    end->givenUp = true;
+    task_->cancel_ = true;
+    if (end_->ended.wait_for(lock, kStopPatience, [&] { return end_->done; })) break;
+    end_->givenUp = true;
     tasksLeftBehind += 1;
     lock.unlock();
-    thread.detach();
+    thread_.detach();
     return false;
   }
-  const bool completed = !task->cancelled();
+  const bool completed = !task_->cancelled();
   lock.unlock();
-  thread.join();
+  thread_.join();
   return completed;
+}
+
+bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task) {
+  // Once the program is ending nothing more is waited for: another pass's listing would
+  // otherwise cost its patience again.
+  if (launcherState.quitRequested != 0) return false;
+  StartedTask started(task);
+  return started.Wait();
 }
 
 int TasksLeftBehind() {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class AnsweredTask {
  public:
@@ -22,8 +23,31 @@ class AnsweredTask {
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
  private:
-  friend bool RunWhileAnswering(const std::shared_ptr<AnsweredTask>& task);
+  friend class StartedTask;
   std::atomic<bool> cancel_{false};
+};
+
+// A task started on a thread of its own now and waited for later, or never: one dropped
+// unfinished is told to stop and left to end on its own (work begun before anyone waits, such
+// as the decode of the picture under a resting pointer).
+class StartedTask {
+ public:
+  explicit StartedTask(std::shared_ptr<AnsweredTask> task);
+  ~StartedTask();
+  StartedTask(const StartedTask&) = delete;
+  StartedTask& operator=(const StartedTask&) = delete;
+
+  // Whether Run has returned.
+  bool Ended() const;
+  // Waits for it as RunWhileAnswering does, with the same result; only once.
+  bool Wait();
+
+  struct End;
+
+ private:
+  std::shared_ptr<AnsweredTask> task_;
+  std::shared_ptr<End> end_;
+  std::thread thread_;
 };
 
 // Runs task on a thread of its own and waits for it, answering the window at least every

@@ -151,6 +151,25 @@ void RestoreScreen() {
   drawMatchesSaved = true;
 }
 
+void ClearDrawPlane() {
+  drawMatchesSaved = false;
+  if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawBands);
+}
+
+std::vector<std::uint8_t> CopySavedImage() {
+  if (!screenPlanes.savedPlane) return {};
+  const std::uint8_t* saved = screenPlanes.savedPlane.get();
+  return {saved, saved + PixelCount() * 4};
+}
+
+void PutBackSavedImage(const std::vector<std::uint8_t>& image) {
+  if (!screenPlanes.savedPlane || image.size() != PixelCount() * 4) return;
+  std::memcpy(screenPlanes.savedPlane.get(), image.data(), image.size());
+  // Anything may be non-zero now.
+  savedBands.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)), ~std::uint64_t{0});
+  drawMatchesSaved = false;
+}
+
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!InsidePlanes(x, y)) return;
   drawMatchesSaved = false;

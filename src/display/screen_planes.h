@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/zeroed_memory.h"
 
@@ -38,6 +39,12 @@ void ReleaseScreenPlanes();
 void ClearScreen();
 void SaveScreen();
 void RestoreScreen();
+// Clears the draw plane alone: for a drawing shown a while over a view whose ids stay.
+void ClearDrawPlane();
+// A copy of the saved image, and putting it back: the view under a drawing saved over it for a
+// while, restored where that drawing is given up.
+std::vector<std::uint8_t> CopySavedImage();
+void PutBackSavedImage(const std::vector<std::uint8_t>& image);
 // Hands the draw plane to the window at the current zoom when it differs from the frame last
 // handed over, or when the window must be shown again (display/frame_presentation.h). True
 // when it was handed over.

@@ -274,6 +274,7 @@ constexpr PassStep kPassSteps[] = {
     {{kKeyRightBracket}, PageOnKey, 0},                               // 1
     {{kKeyLeftBracket}, PageBackKey, 0},                              // 2
     {{}, DrawPendingGrid, 0},                                         // 3
+    {{}, DecodeAheadUnderPointer, 0},                                 // (a resting pointer)
     {{kKeyRightButton}, ClickSelectedFileRow, 0},                     // 4
     {{kKeyP}, PlayKey, 0},                                            // 5
     {{kKeyRightButton}, ClickInGrid, 0},                              // 6

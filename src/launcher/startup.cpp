@@ -12,6 +12,7 @@
 #include "display/window_answer.h"
 #include "launcher/command_line.h"
 #include "launcher/main_loop.h"
+#include "pictures/decode_ahead.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
@@ -78,6 +79,7 @@ bool StartUp() {
 }
 
 bool RunExitSteps() {
+  DropDecodeAhead();
   const bool workersEnded = StopThumbnailWork(kStopPatience);
   ReleaseScreenPlanes();
   ReleaseWorld();

@@ -1,25 +1,36 @@
 #include "pictures/answered_decode.h"
 
+#include <atomic>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "display/answered_task.h"
+#include "display/window_answer.h"
+#include "state/launcher_state.h"
 
 namespace {
+
+std::function<void()> shownWhileWaiting;
+
+}  // namespace
 
 // What the decoding thread and the waiting one share.
 class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
  public:
   DecodeTask(const char* path, std::uint64_t maxPixels,
-             std::shared_ptr<platform::PixelStore> pixels, bool lookUpIdentity)
-      : path_(path),
-        maxPixels_(maxPixels),
-        pixels_(std::move(pixels)),
-        lookUpIdentity_(lookUpIdentity) {}
+             std::shared_ptr<platform::PixelStore> pixels)
+      : path_(path), maxPixels_(maxPixels), pixels_(std::move(pixels)) {}
+  ~DecodeTask() override {
+    // A decode nobody took any more (given up, dropped) gives its memory back as it ends.
+    if (!cancelled()) return;
+    pixels_.reset();
+    platform::GiveBackFreeMemory();
+  }
+  DecodeTask(const DecodeTask&) = delete;
+  DecodeTask& operator=(const DecodeTask&) = delete;
 
   void Run() override {
-    if (lookUpIdentity_) platform::GetFileIdentity(path_.c_str(), identity_);
+    platform::GetFileIdentity(path_.c_str(), identity_);
     decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) ==
                    platform::DecodeResult::ok &&
                !cancelled();
@@ -32,15 +43,25 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     base_ = pixels_->Reserve(stride_ * height);
     width_ = width;
     height_ = height;
+    rowsWanted_ = height;
     rows.resize(height);
     for (std::uint32_t row = 0; row < height; ++row) rows[row] = row;
   }
   void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
     std::memcpy(base_ + std::size_t{row} * stride_, rgba, stride_);
+    rowsTaken_.fetch_add(1, std::memory_order_relaxed);
   }
   bool Cancelled() const override { return cancelled(); }
   bool Reserve(std::uint64_t) override { return !cancelled(); }
 
+  bool NearlyDone() const {
+    const std::uint32_t wanted = rowsWanted_.load();
+    return wanted > 0 && rowsTaken_.load() >= wanted - wanted / 4;
+  }
+
+  // Read once Run has returned.
+  const std::string& path() const { return path_; }
+  const std::shared_ptr<platform::PixelStore>& pixels() const { return pixels_; }
   bool decoded() const { return decoded_; }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
@@ -50,26 +71,101 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   std::string path_;
   std::uint64_t maxPixels_;
   std::shared_ptr<platform::PixelStore> pixels_;
-  bool lookUpIdentity_;
   platform::FileIdentity identity_;
   bool decoded_ = false;
   std::uint8_t* base_ = nullptr;
   std::size_t stride_ = 0;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  std::atomic<std::uint32_t> rowsWanted_{0};
+  std::atomic<std::uint32_t> rowsTaken_{0};
 };
 
-}  // namespace
+PictureDecode::PictureDecode(const char* path, std::uint64_t maxPixels,
+                             std::shared_ptr<platform::PixelStore> pixels)
+    : task_(std::make_shared<DecodeTask>(path, maxPixels, std::move(pixels))),
+      started_(std::make_unique<StartedTask>(task_)) {}
+
+PictureDecode::~PictureDecode() = default;
+
+const std::string& PictureDecode::Path() const {
+  return task_->path();
+}
+
+const std::shared_ptr<platform::PixelStore>& PictureDecode::Pixels() const {
+  return task_->pixels();
+}
+
+bool PictureDecode::Ended() const {
+  return started_->Ended();
+}
+
+bool PictureDecode::NearlyDone() const {
+  return task_->NearlyDone();
+}
+
+bool PictureDecode::GivenUp() const {
+  return givenUp_;
+}
+
+const platform::FileIdentity& PictureDecode::Identity() const {
+  return task_->identity();
+}
+
+bool PictureDecode::Finish(std::uint32_t& width, std::uint32_t& height) {
+  width = height = 0;
+  std::function<void()> shown = std::move(shownWhileWaiting);
+  shownWhileWaiting = nullptr;
+  if (shown && !started_->Ended()) {
+    shown();
+    // Asked to end meanwhile: the wait below gives up at its first answer.
+    AnswerWindow(true);
+  }
+  if (!started_->Wait()) {
+    givenUp_ = true;
+    return false;
+  }
+  if (!task_->decoded()) return false;
+  width = task_->width();
+  height = task_->height();
+  return true;
+}
 
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
                           const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
                           std::uint32_t& height, platform::FileIdentity* identity) {
   width = height = 0;
-  const auto task = std::make_shared<DecodeTask>(path, maxPixels, pixels, identity != nullptr);
+  // Nothing more is begun once the program is ending.
+  if (launcherState.quitRequested != 0) return false;
+  PictureDecode decode(path, maxPixels, pixels);
+  const bool decoded = decode.Finish(width, height);
+  if (identity != nullptr && !decode.GivenUp()) *identity = decode.Identity();
+  return decoded;
+}
+
+namespace {
+
+class IdentityTask final : public AnsweredTask {
+ public:
+  explicit IdentityTask(const char* path) : path_(path) {}
+  void Run() override { platform::GetFileIdentity(path_.c_str(), identity_); }
+  const platform::FileIdentity& identity() const { return identity_; }
+
+ private:
+  std::string path_;
+  platform::FileIdentity identity_;
+};
+
+}  // namespace
+
+bool LookUpIdentityWhileAnswering(const char* path, platform::FileIdentity& identity) {
+  identity = {};
+  const auto task = std::make_shared<IdentityTask>(path);
   if (!RunWhileAnswering(task)) return false;
-  if (identity != nullptr) *identity = task->identity();
-  if (!task->decoded()) return false;
-  width = task->width();
-  height = task->height();
+  identity = task->identity();
   return true;
+}
+
+void ShowWhileNextDecodeRuns(std::function<void()> draw) {
+  shownWhileWaiting = std::move(draw);
 }

@@ -6,18 +6,64 @@
 // and given up: one that does not stop within kStopPatience (a read stuck in the kernel) is
 // left to end on its own, holding nothing but what it was given, and the program ends without
 // waiting for it.
+//
+// A decode may be started before anyone waits for it (the grid decodes the picture under a
+// resting pointer ahead of the click) and finished later, or dropped: a decode dropped while
+// it runs is cancelled and left to end on its own, and gives its memory back as it ends.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
-// Decodes the file at path into pixels: width × height pixels of 4 bytes (red, green, blue,
-// a fourth byte left to the caller), bottom row first. False, with width and height 0, when
-// the file is refused, or when the wait was given up. With identity, the file's identity is
-// looked up first, on the same thread (default where nothing can be looked at), so that a
-// file changed during the decode differs from it later.
+class DecodeTask;
+class StartedTask;
+
+class PictureDecode {
+ public:
+  // Starts decoding the file at path into pixels: width × height pixels of 4 bytes (red,
+  // green, blue, a fourth byte left to the caller), bottom row first. The file's identity is
+  // looked up first, on the same thread (default where nothing can be looked at), so that a
+  // file changed during the decode differs from it later.
+  PictureDecode(const char* path, std::uint64_t maxPixels,
+                std::shared_ptr<platform::PixelStore> pixels);
+  ~PictureDecode();
+  PictureDecode(const PictureDecode&) = delete;
+  PictureDecode& operator=(const PictureDecode&) = delete;
+
+  const std::string& Path() const;
+  const std::shared_ptr<platform::PixelStore>& Pixels() const;
+  // Whether the decode has ended, and whether three quarters of its rows are in.
+  bool Ended() const;
+  bool NearlyDone() const;
+  // Waits for the end while the window stays answered; only once. False, with width and
+  // height 0, when the file is refused, or when the wait was given up.
+  bool Finish(std::uint32_t& width, std::uint32_t& height);
+  // Once it has ended: whether the wait was given up (the program is to end), and the file's
+  // identity as the decode began.
+  bool GivenUp() const;
+  const platform::FileIdentity& Identity() const;
+
+ private:
+  std::shared_ptr<DecodeTask> task_;
+  std::unique_ptr<StartedTask> started_;
+  bool givenUp_ = false;
+};
+
+// Decodes the file at path into pixels, waiting as PictureDecode::Finish does; with identity,
+// also gives the file's identity as the decode began.
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
                           const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
                           std::uint32_t& height, platform::FileIdentity* identity = nullptr);
+
+// Looks the file's identity up on a thread of its own while the window stays answered; false
+// when the wait was given up (identity is then default, as where nothing can be looked at).
+bool LookUpIdentityWhileAnswering(const char* path, platform::FileIdentity& identity);
+
+// Something to show while the next decode is waited for (the grid's click shows the picture's
+// cell enlarged): drawn into the draw plane once, before the first wait of the next Finish
+// that has to wait, and shown. Kept until then or until it is set again (empty: nothing).
+void ShowWhileNextDecodeRuns(std::function<void()> draw);

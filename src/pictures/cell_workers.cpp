@@ -276,6 +276,17 @@ void CellWorkers::Run(Worker& worker) {
   const platform::DecodingThread decoding;
   std::unique_lock lock(mutex_);
   for (;;) {
+    // The workers have run out of work: the memory the decodes held goes back to the system,
+    // rather than stay with the process for good.
+    if (trimDue_ && !HasWork() && !std::any_of(workers_.begin(), workers_.end(), [](const auto& w) {
+          return w->decoding.has_value();
+        })) {
+      trimDue_ = false;
+      lock.unlock();
+      platform::GiveBackFreeMemory();
+      lock.lock();
+      continue;
+    }
     jobQueued_.wait(lock, [this] { return HasWork(); });
     // Cells decoded are written once no page waits for a lookup or a decode, and before the
     // threads end.
@@ -322,6 +333,7 @@ void CellWorkers::Run(Worker& worker) {
     }
     progress_ += 1;
     jobDone_.notify_all();
+    trimDue_ = trimDue_ || !fromDisk;
   }
   running_ -= 1;
   jobDone_.notify_all();

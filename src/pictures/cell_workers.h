@@ -167,4 +167,5 @@ class CellWorkers {
   std::uint64_t decodesFinished_ = 0;
   std::uint64_t diskCellsRead_ = 0;
   std::uint64_t progress_ = 0;
+  bool trimDue_ = false;  // decodes ended since the heap was last trimmed
 };

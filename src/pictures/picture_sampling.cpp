@@ -10,13 +10,15 @@ struct SampleColumn {
   std::uint32_t sourceX;
 };
 
-// The columns are the same for every row, so they are walked once per picture.
-void WalkColumns(const SampledPicture& picture, float step, int x0,
+// The columns are the same for every row, so they are walked once per picture; each source
+// position is read from the column mapColumn gives it.
+template <typename MapColumn>
+void WalkColumns(std::uint32_t width, float step, int x0, MapColumn mapColumn,
                  std::vector<SampleColumn>& columns) {
-  WalkSamplePositions(picture.width, step, [&](std::int64_t tx, std::uint32_t sourceX) {
+  WalkSamplePositions(width, step, [&](std::int64_t tx, std::uint32_t sourceX) {
     const std::int64_t x = x0 + 2 * tx;
     if (x >= screenPlanes.width) return false;  // this block and every later one lie to the right
-    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), sourceX});
+    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), mapColumn(sourceX)});
     return true;
   });
 }
@@ -29,22 +31,24 @@ void PlotBlock(int x, int y, const std::uint8_t* colour, ElementId id) {
   }
 }
 
-}  // namespace
-
-void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id) {
-  if (picture.pixels == nullptr || picture.width == 0 || picture.height == 0) return;
+// The walk over a width × height picture whose pixels are read from picture at the column
+// and row the maps give each source position.
+template <typename MapColumn, typename MapRow>
+void DrawWalk(const SampledPicture& picture, std::uint32_t width, std::uint32_t height, float step,
+              int x0, int y0, ElementId id, MapColumn mapColumn, MapRow mapRow) {
+  if (picture.pixels == nullptr || width == 0 || height == 0) return;
   if (picture.bytesPerPixel < 3) return;  // no colour to read
   // Kept between calls, so a viewer pass allocates nothing once it has seen a screen's width.
   static std::vector<SampleColumn> columns;
   columns.clear();
-  WalkColumns(picture, step, x0, columns);
+  WalkColumns(width, step, x0, mapColumn, columns);
   if (columns.empty()) return;
   const std::size_t rowBytes = std::size_t{picture.width} * picture.bytesPerPixel;
-  WalkSamplePositions(picture.height, step, [&](std::int64_t ty, std::uint32_t sourceY) {
+  WalkSamplePositions(height, step, [&](std::int64_t ty, std::uint32_t sourceY) {
     const std::int64_t y = y0 + 2 * ty;
     if (y >= screenPlanes.height) return false;  // this row of blocks and every later one lie above
     if (y + 1 >= 0) {
-      const std::uint8_t* row = picture.pixels + sourceY * rowBytes;
+      const std::uint8_t* row = picture.pixels + std::size_t{mapRow(sourceY)} * rowBytes;
       for (const SampleColumn& column : columns) {
         PlotBlock(column.x, static_cast<int>(y),
                   row + std::size_t{column.sourceX} * picture.bytesPerPixel, id);
@@ -52,4 +56,20 @@ void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y
     }
     return true;
   });
+}
+
+}  // namespace
+
+void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id) {
+  const auto same = [](std::uint32_t position) { return position; };
+  DrawWalk(picture, picture.width, picture.height, step, x0, y0, id, same, same);
+}
+
+void DrawMappedSamples(const SampledPicture& samples, const SampleMap& map, float step, int x0,
+                       int y0) {
+  if (map.columnOf.size() != map.width || map.rowOf.size() != map.height) return;
+  DrawWalk(
+      samples, map.width, map.height, step, x0, y0, 0,
+      [&](std::uint32_t x) { return map.columnOf[x]; },
+      [&](std::uint32_t y) { return map.rowOf[y]; });
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "display/screen_planes.h"
 
@@ -37,3 +38,15 @@ void WalkSamplePositions(std::uint32_t length, float step, Visit visit) {
 // each plotted pixel right after its colour. A walk stops once a step no longer advances its
 // float sum, where the plain walk would never end.
 void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id);
+
+// The same walk over a width × height picture of which only some columns and rows are at hand
+// (a thumbnail cell's samples): source column x is read from the samples' column columnOf[x],
+// source row y from row rowOf[y]. No ids are stamped.
+struct SampleMap {
+  std::uint32_t width = 0;  // the whole picture's size
+  std::uint32_t height = 0;
+  std::vector<std::uint32_t> columnOf;  // width entries, each below the samples' width
+  std::vector<std::uint32_t> rowOf;     // height entries, each below the samples' height
+};
+void DrawMappedSamples(const SampledPicture& samples, const SampleMap& map, float step, int x0,
+                       int y0);

@@ -30,6 +30,17 @@ int OriginAlong(float size, float step, int cursor, int screenSize, int gain) {
 
 }  // namespace
 
+PictureOrigin PictureOriginAtCursor(std::uint32_t width, std::uint32_t height, float step,
+                                    int gain) {
+  return {
+      OriginAlong(static_cast<float>(width), step, CursorLogicalX(), screenPlanes.width, gain),
+      OriginAlong(static_cast<float>(height), step, CursorLogicalY(), screenPlanes.height, gain)};
+}
+
+bool ViewerStepWalks(float step) {
+  return step > 0.0f && std::isfinite(step);
+}
+
 void DrawPictureView() {
   const PictureInfo& picture = launcherState.currentPicture;
   // A page drawn since the picture was opened may describe another picture than the buffer
@@ -38,15 +49,12 @@ void DrawPictureView() {
   ClearScreen();
   const float step = textureLoader.zoomStep;
   // A step that is not positive never walks across the picture: the view stays empty.
-  if (step > 0.0f && std::isfinite(step)) {
-    const int gain = textureLoader.panGain;
-    const int x0 = OriginAlong(static_cast<float>(picture.width), step, CursorLogicalX(),
-                               screenPlanes.width, gain);
-    const int y0 = OriginAlong(static_cast<float>(picture.height), step, CursorLogicalY(),
-                               screenPlanes.height, gain);
+  if (ViewerStepWalks(step)) {
+    const PictureOrigin origin =
+        PictureOriginAtCursor(picture.width, picture.height, step, textureLoader.panGain);
     const SampledPicture sampled{textureLoader.pixels, picture.width, picture.height,
                                  picture.bitsPerPixel / 8};
-    DrawSampledPicture(sampled, step, x0, y0, 0);
+    DrawSampledPicture(sampled, step, origin.x, origin.y, 0);
   }
   SaveScreen();
 }

@@ -5,5 +5,18 @@
 // 9). Stamps no ids, so any click on it finds none.
 #pragma once
 
+#include <cstdint>
+
+// Where the viewer puts a width × height picture's lower-left block at the present cursor,
+// with that step and pan gain.
+struct PictureOrigin {
+  int x;
+  int y;
+};
+PictureOrigin PictureOriginAtCursor(std::uint32_t width, std::uint32_t height, float step,
+                                    int gain);
+// Whether the viewer walks the picture at all with this step.
+bool ViewerStepWalks(float step);
+
 // Clears, samples the picture buffer at the cursor and saves the screen.
 void DrawPictureView();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pictures/answered_decode.h"
+#include "pictures/decode_ahead.h"
 #include "platform/binary_layout.h"
 #include "platform/platform.h"
 
@@ -61,34 +62,28 @@ bool JoinPath(const char* folder, const char* name, char (&path)[kFullPathCapaci
   return Append(path, sizeof path, length, name);
 }
 
-// Every decode lands here first, so that a failed one leaves the picture buffer as it was.
-// Kept between decodes, so an ordinary photo costs no allocation, zero-fill or page faults;
-// given back after a picture larger than this, so one huge picture does not stay resident.
-constexpr std::size_t kScratchKeptBytes = std::size_t{64} << 20;
-
-const std::shared_ptr<platform::PixelStore>& DecodeScratch() {
-  static std::shared_ptr<platform::PixelStore> scratch;
-  // A decode given up on may still be writing into the last one.
-  if (!scratch || scratch.use_count() > 1) scratch = std::make_shared<platform::PixelStore>();
-  return scratch;
-}
-
-// After a decode: a scratch grown past what is kept is given back, unless a decode given up on
-// still writes into it (the next decode then takes another).
-void TrimScratch(const std::shared_ptr<platform::PixelStore>& scratch) {
-  if (scratch.use_count() == 1 && scratch->capacity() > kScratchKeptBytes) scratch->Release();
-}
-
-// A file a decode was made of, as it was when the decode began.
+// A file a decode was made of, as it was when the decode began, and the size it gave.
 struct DecodedFile {
   std::string path;
   platform::FileIdentity identity;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
 };
 
 // The file whose pixels the picture buffer holds, and the file of the last accepted decode,
 // which the record describes; the same identity when the buffer is up to date.
 DecodedFile heldInBuffer;
 DecodedFile described;
+// Whether the buffer really holds heldInBuffer's pixels, keyed with keyOfBuffer (a fill that
+// failed names the file all the same, so that it is not tried on every pass).
+bool bufferFilled = false;
+std::uint8_t keyOfBuffer[4] = {};
+
+// Every decode lands in memory of its own first, so that a failed one leaves the picture
+// buffer as it was; that memory is given back after it.
+std::shared_ptr<platform::PixelStore> NewDecodeMemory() {
+  return std::make_shared<platform::PixelStore>();
+}
 
 }  // namespace
 
@@ -174,21 +169,39 @@ void TextureLoader::RecordDecode(const char* path, const platform::FileIdentity&
 
 void TextureLoader::ForgetDecodedFiles() {
   heldInBuffer = described = {};
+  bufferFilled = false;
+}
+
+bool TextureLoader::BufferHolds(const char* path, const platform::FileIdentity& file) const {
+  const std::uint8_t key[4] = {colorKeyOn, colorKey[0], colorKey[1], colorKey[2]};
+  return bufferFilled && heldInBuffer.path == path && heldInBuffer.identity == file &&
+         std::memcmp(key, keyOfBuffer, sizeof key) == 0;
+}
+
+void TextureLoader::MarkBufferHolds(const std::string& path, const platform::FileIdentity& file,
+                                    std::uint32_t decodedWidth, std::uint32_t decodedHeight) {
+  heldInBuffer = {path, file, decodedWidth, decodedHeight};
+  bufferFilled = true;
+  const std::uint8_t key[4] = {colorKeyOn, colorKey[0], colorKey[1], colorKey[2]};
+  std::memcpy(keyOfBuffer, key, sizeof key);
 }
 
 void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
   if (pixels == nullptr || described.identity == heldInBuffer.identity) return;
   // Tried once, whatever comes of it: a file that fails now is not decoded on every pass.
   heldInBuffer = described;
+  bufferFilled = false;
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
-  const auto& bits = DecodeScratch();
+  auto bits = NewDecodeMemory();
   if (DecodeWhileAnswering(described.path.c_str(), kMaxPicturePixels, bits, decodedWidth,
                            decodedHeight) &&
       decodedWidth == info.width && decodedHeight == info.height) {
     CopyKeyed(std::size_t{decodedWidth} * decodedHeight, bits->data());
+    MarkBufferHolds(described.path, described.identity, decodedWidth, decodedHeight);
   }
-  TrimScratch(bits);
+  bits.reset();
+  platform::GiveBackFreeMemory();
 }
 
 void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
@@ -203,14 +216,27 @@ void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedH
 
 std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   if (pixels == nullptr) return 0;
-  // Looked up by the decoding thread before it reads the file, so that a file changed
-  // meanwhile differs from it later.
-  platform::FileIdentity identity;
-  const auto& bits = DecodeScratch();
+  // What the file is now, looked up off the main thread: the picture shown last, unchanged,
+  // is in the buffer already, and a decode started ahead of the click is of this file.
+  platform::FileIdentity now;
+  if (!LookUpIdentityWhileAnswering(path, now)) return 0;
+  if (BufferHolds(path, now)) {
+    decodeCount += 1;
+    AdoptSize(heldInBuffer.width, heldInBuffer.height, info);
+    described = heldInBuffer;
+    return 1;
+  }
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
-  const bool decoded =
-      DecodeWhileAnswering(path, kMaxPicturePixels, bits, decodedWidth, decodedHeight, &identity);
+  std::unique_ptr<PictureDecode> decode = TakeDecodeAhead(path, now);
+  bool decoded = decode && decode->Finish(decodedWidth, decodedHeight);
+  if (decode && decode->GivenUp()) return 0;
+  // One ahead that failed may have been refused for its size alone, and one whose file
+  // changed as it began is of other bytes: the file is decoded again.
+  if (!decoded || !(decode->Identity() == now)) {
+    decode = std::make_unique<PictureDecode>(path, kMaxPicturePixels, NewDecodeMemory());
+    decoded = decode->Finish(decodedWidth, decodedHeight);
+  }
   std::int32_t result = 0;
   if (decoded) {
     PictureInfo picture = info;
@@ -218,13 +244,15 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
     picture.height = decodedHeight;
     picture.format = kPictureFormatRgba;
     picture.bitsPerPixel = 32;
-    result = CopyPixels(picture, bits->data());
+    result = CopyPixels(picture, decode->Pixels()->data());
     if (result == 1) {
       AdoptSize(decodedWidth, decodedHeight, info);
-      heldInBuffer = described = {path, identity};
+      MarkBufferHolds(path, decode->Identity(), decodedWidth, decodedHeight);
+      described = heldInBuffer;
     }
   }
-  TrimScratch(bits);
+  decode.reset();
+  platform::GiveBackFreeMemory();
   return result;
 }
 

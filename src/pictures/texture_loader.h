@@ -5,7 +5,9 @@
 // alpha 0 where the colour key matches. A refused or failed decode changes nothing but the
 // kind: the buffer, the loader's size and the record's size keep the previous picture.
 //
-// A decode runs on a thread of its own while the window stays answered (answered_decode.h).
+// A decode runs on a thread of its own while the window stays answered (answered_decode.h),
+// or was started ahead of the click (decode_ahead.h); the buffer keeps the last picture
+// decoded into it, so decoding that file again, unchanged, costs nothing.
 // Thumbnail cells are decoded elsewhere and only recorded here (RecordDecode), so the record
 // can describe a picture the buffer does not hold; the loader remembers which file each holds
 // and decodes the described one into the buffer before anything reads it
@@ -64,6 +66,9 @@ class TextureLoader {
   void FillBufferWithDescribed(const PictureInfo& info);
   // Nothing decoded yet: the buffer and the record name no file (start-up).
   void ForgetDecodedFiles();
+  // Whether the picture buffer holds a full decode of the file at path, of that identity,
+  // keyed with the present colour key: its decode then costs nothing.
+  bool BufferHolds(const char* path, const platform::FileIdentity& file) const;
 
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here
@@ -77,6 +82,8 @@ class TextureLoader {
   std::uint8_t colorKey[3] = {0, 0, 0};
 
  private:
+  void MarkBufferHolds(const std::string& path, const platform::FileIdentity& file,
+                       std::uint32_t decodedWidth, std::uint32_t decodedHeight);
   void AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight, PictureInfo& info);
   void CopyKeyed(std::size_t pixelCount, const std::uint8_t* bits);
 };

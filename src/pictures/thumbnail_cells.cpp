@@ -91,6 +91,11 @@ void PrefetchAroundPage(int pageSize) {
   prefetchContext = {true, state.thumbnailCellWidth, state.currentFolder};
 }
 
+void DropPrefetch() {
+  Workers().CancelAll();
+  prefetchContext.active = false;
+}
+
 void KeepPrefetchCurrent() {
   if (!prefetchContext.active) return;
   if (prefetchContext.cellWidth == state.thumbnailCellWidth &&

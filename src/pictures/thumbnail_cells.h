@@ -35,6 +35,8 @@ void WaitForCellProgress(std::uint64_t seen, std::chrono::milliseconds timeout);
 // paging keys would move to them.
 void PrefetchAroundPage(int pageSize);
 
+// Drops the prefetch queued and running (for work that goes before it).
+void DropPrefetch();
 // Once a pass: drops the prefetch when the browsed folder or the cell size has changed.
 void KeepPrefetchCurrent();
 // Cancels all decoding and ends the workers (at exit; a later page starts them again).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browse/entry_table.h"
@@ -14,7 +15,10 @@
 #include "display/screen_planes.h"
 #include "display/text.h"
 #include "display/window_answer.h"
+#include "pictures/answered_decode.h"
 #include "pictures/cell_samples.h"
+#include "pictures/decode_ahead.h"
+#include "pictures/provisional_picture.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "platform/platform.h"
@@ -45,6 +49,9 @@ PageShape CurrentPageShape() {
   return {(screenPlanes.width - 2) / cellWidth, (screenPlanes.height - 62) / cellHeight};
 }
 
+// The pan gain a grid cell's decode leaves, whatever its outcome.
+constexpr int kOpenedPanGain = 3;
+
 // Classifies names[k] and, when it is a BMP or JPEG, decodes it from the folder the listing
 // was read from (the start directory when the browsed folder cannot be entered).
 void ClassifyAndDecode(const char* name) {
@@ -54,7 +61,7 @@ void ClassifyAndDecode(const char* name) {
   if (textureLoader.LoadPictureFrom(ListedFolder(), name, state.currentPicture) == 1) {
     state.pictureLoaded = 1;
   }
-  textureLoader.panGain = 3;
+  textureLoader.panGain = kOpenedPanGain;
   textureLoader.overlayShown = 1;
 }
 
@@ -118,7 +125,7 @@ void RecordCell(const char* name, const CellJob* job, const CellSamples* samples
                                state.currentPicture);
     state.pictureLoaded = 1;
   }
-  textureLoader.panGain = 3;
+  textureLoader.panGain = kOpenedPanGain;
   textureLoader.overlayShown = 1;
 }
 
@@ -159,12 +166,16 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
 // Shown at most once a refresh of a 60 Hz display while a page fills in, and, where showing a
 // frame is slow (a software renderer), only so often that showing takes no more than
 // 1 / kShowingShare of the time: the workers decoding the page share the processor with it.
+// A frame also comes as soon as a quarter of the page's pictures is there, however slow showing
+// is: where it is slow, the page would otherwise be seen only once it is complete. Later
+// pictures keep to the share above, so that the page's decodes keep the processor.
 constexpr std::chrono::microseconds kFillInInterval{16'667};
 constexpr int kShowingShare = 8;
-// The frames and labels wait this long, or until a quarter of the page's pictures are there,
-// for the first pictures to be shown with them: where pictures come quickly the page costs a
-// frame less and its first frame shows many; where they do not (a slow disk), the frames are
-// there in less time than a person notices.
+// The frames and labels wait this long for the first pictures to be shown with them; they
+// come sooner once a quarter of the page's pictures is there, unless the rest is coming so
+// fast that the whole page will be there within this time (cells read from the disk cache):
+// then the page is shown once, complete. Where pictures do not come (a slow disk), the
+// frames are there in less time than a person notices.
 constexpr std::chrono::milliseconds kFirstShowGrace{100};
 // Files still being looked up after this long are on slow storage (a network share): no
 // picture comes within the grace above, and the frames and labels are shown at once.
@@ -172,8 +183,9 @@ constexpr std::chrono::milliseconds kSlowLookup{16};
 
 // Waits for the page's cells while the window stays answered: the page's frames and labels are
 // shown at once (with a quarter of its pictures if they come within kFirstShowGrace, unless
-// its files are slow to look up), its first picture as soon as it arrives, and the rest as
-// they arrive, as often as the limits above allow. False when the program was asked to end
+// its files are slow to look up; the page complete if it comes within that), its first
+// picture as soon as it arrives, and the rest as they arrive, as often as the limits above
+// allow. False when the program was asked to end
 // meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
@@ -182,10 +194,13 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   if (cells.missing == 0) return true;
   const Clock::time_point begun = Clock::now();
   const Clock::time_point firstShowDue = begun + kFirstShowGrace;
-  const std::size_t quarterLeft = cells.missing - (cells.missing + 3) / 4;
+  // Counted before the files are looked up: the candidates, about as many as its pictures.
+  const std::size_t total = cells.missing;
+  const std::size_t quarter = (total + 3) / 4;
   bool shownOnce = false;
   bool pictureShown = false;
   bool unshown = false;
+  std::size_t arrivedWhenShown = 0;
   Clock::time_point nextShow{};
   for (;;) {
     WaitForCellProgress(seen, kAnswerInterval);
@@ -193,9 +208,18 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     if (cells.TakeReady()) unshown = true;
     if (cells.missing == 0) return true;
     const Clock::time_point now = Clock::now();
-    const bool show = shownOnce ? unshown && (!pictureShown || now >= nextShow)
-                                : cells.missing <= quarterLeft || now >= firstShowDue ||
-                                      (!cells.JobsKnown() && now >= begun + kSlowLookup);
+    const std::size_t arrived = total - std::min(total, cells.missing);
+    bool show = false;
+    if (shownOnce) {
+      show = unshown && (!pictureShown || now >= nextShow ||
+                         (arrivedWhenShown < quarter && arrived >= quarter));
+    } else if (now >= firstShowDue || (!cells.JobsKnown() && now >= begun + kSlowLookup)) {
+      show = true;
+    } else if (arrived >= quarter) {
+      // At the pace so far, would the whole page come after the grace?
+      show = (now - begun) * static_cast<std::int64_t>(total) >
+             kFirstShowGrace * static_cast<std::int64_t>(arrived);
+    }
     if (!show) {
       if (!AnswerWindow(false)) return false;
       continue;
@@ -207,9 +231,58 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
     pictureShown = pictureShown || unshown;
     shownOnce = true;
     unshown = false;
+    arrivedWhenShown = arrived;
     if (!answered) return false;
   }
 }
+
+// The page on screen, once drawn in full: what its cells are and hold, for the decode ahead
+// and the click. Main thread only.
+std::optional<PageCells> shownPage;
+int shownPageSize = 0;
+// Whether the prefetch was dropped for a decode ahead, to be asked for again after it.
+bool prefetchHeld = false;
+
+// The shown page's job for entry, while the listing still names its file there.
+const CellJob* ShownJobOf(int entry) {
+  if (!shownPage || entry < shownPage->first || entry > shownPage->last) return nullptr;
+  const CellJob* job = shownPage->JobOf(entry);
+  if (job == nullptr) return nullptr;
+  const std::string_view path = job->path;
+  const std::string_view name = EntryName(entry);
+  return path.size() > name.size() && path.ends_with(name) &&
+                 path[path.size() - name.size() - 1] == platform::PathSeparator()
+             ? job
+             : nullptr;
+}
+
+// While the click's decode is awaited, the clicked cell's samples enlarged to where the
+// picture will stand; the grid's image is put back if the decode fails.
+class ProvisionalFrame {
+ public:
+  explicit ProvisionalFrame(int entry) {
+    const CellJob* job = ShownJobOf(entry);
+    const CellSamples* samples = job != nullptr ? shownPage->SamplesOf(entry) : nullptr;
+    if (samples == nullptr || !samples->decoded) return;
+    ShowWhileNextDecodeRuns([this, samples = *samples, cellWidth = job->key.cellWidth] {
+      grid_ = CopySavedImage();
+      DrawProvisionalPicture(samples, cellWidth, kOpenedPanGain);
+      shown_ = true;
+    });
+  }
+  ~ProvisionalFrame() { ShowWhileNextDecodeRuns(nullptr); }
+  ProvisionalFrame(const ProvisionalFrame&) = delete;
+  ProvisionalFrame& operator=(const ProvisionalFrame&) = delete;
+
+  // The decode failed: the grid stays on screen, as without the stand-in.
+  void GiveUp() {
+    if (shown_) PutBackSavedImage(grid_);
+  }
+
+ private:
+  std::vector<std::uint8_t> grid_;
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -226,6 +299,7 @@ void DrawThumbnailGrid() {
   if (state.quitRequested == 1) return;
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
   const int last = std::min(state.firstThumbnail + page.Size() - 1, entryTable.count);
+  ForgetShownPage();
   // Every cell's job is handed out first, so that the workers decode while the page waits.
   PageCells cells = BeginPage(state.firstThumbnail, last);
   // Asked to end: the page is left unfinished, the program ends after this pass.
@@ -234,6 +308,36 @@ void DrawThumbnailGrid() {
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
   PrefetchAroundPage(page.Size());
+  shownPage = std::move(cells);
+  shownPageSize = page.Size();
+}
+
+void ForgetShownPage() {
+  shownPage.reset();
+  prefetchHeld = false;
+  DropDecodeAhead();
+}
+
+void DecodeAheadUnderPointer() {
+  const bool gridOnScreen = GridShown() && state.thumbnailsPending == 0;
+  // Away from the grid nothing is decoded ahead, nor held: the list and the viewer keep to
+  // their own memory.
+  if (!gridOnScreen) DropDecodeAhead();
+  const CellJob* job = nullptr;
+  if (gridOnScreen) {
+    const ElementId id = PickIdUnderCursor();
+    if (id >= kThumbnailIdBase && id < kThumbnailIdEnd) job = ShownJobOf(id - kThumbnailIdBase);
+  }
+  const bool running = PointerRestsOn(job != nullptr ? job->path.c_str() : nullptr,
+                                      job != nullptr ? job->key.file : platform::FileIdentity{});
+  // The decode ahead goes before the prefetch: the click it serves is nearer.
+  if (running && !prefetchHeld) {
+    DropPrefetch();
+    prefetchHeld = true;
+  } else if (!running && prefetchHeld) {
+    prefetchHeld = false;
+    if (gridOnScreen) PrefetchAroundPage(shownPageSize);
+  }
 }
 
 void NextThumbnailPage() {
@@ -252,9 +356,11 @@ void PreviousThumbnailPage() {
 
 void OpenPicture(int k) {
   state.listShown = 0;
+  ProvisionalFrame provisional(k);
   ClassifyAndDecode(EntryName(k));
   // Asked to end while the picture was read: nothing is left to hold back.
   if (state.quitRequested == 1) return;
+  if (state.pictureLoaded != 1) provisional.GiveUp();
   platform::Pause(pause_ms::kPictureOpen);
   if (state.pictureLoaded == 1) {
     state.pictureShown = 1;

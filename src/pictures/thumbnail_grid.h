@@ -21,6 +21,12 @@ void DrawThumbnailGrid();
 // Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();
 void PreviousThumbnailPage();
-// Decodes entry k (on a worker, the window answered meanwhile) and shows it in the picture
-// viewer when it was accepted.
+// Forgets the page on screen and drops any decode ahead (a new page, a new start).
+void ForgetShownPage();
+// Once a pass: while the grid is on screen, decodes the picture of the cell the pointer rests
+// on ahead of a click (decode_ahead.h), holding back the prefetch meanwhile.
+void DecodeAheadUnderPointer();
+// Decodes entry k (on a worker, the window answered meanwhile; taken from the decode ahead
+// where it has it) and shows it in the picture viewer when it was accepted. While the decode
+// is awaited, the cell's samples are shown enlarged where the picture will stand.
 void OpenPicture(int k);

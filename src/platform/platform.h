@@ -96,6 +96,12 @@ void WaitForNextRefresh();
 // that nothing waits for soon (the world's trig tables), so that it never slows the window.
 void YieldThreadToOthers();
 
+// ---- Memory ----
+
+// Hands the heap's free memory back to the system: a decode of a large picture leaves much
+// of it free, which the allocator would otherwise keep for the process.
+void GiveBackFreeMemory();
+
 // ---- Working directory, paths and folders ----
 
 // Copies the working directory into out (NUL-terminated). False, with out empty, when the

@@ -12,6 +12,7 @@
 #include "display/answered_task.h"
 #include "display/screen_planes.h"
 #include "display/window_answer.h"
+#include "grid_window_fixture.h"
 #include "launcher/main_loop.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
@@ -89,31 +90,8 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-class AnsweredWaitTest : public LauncherTest {
+class AnsweredWaitTest : public GridWindowTest {
  protected:
-  void SetUp() override {
-    LauncherTest::SetUp();
-    GivePictureBuffer();
-    ResizeScreenPlanes(960, 540);
-    screenPlanes.zoom = 1;
-    launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = 140;
-    platform::OpenDisplayWindow("GAME", 960, 540, 16, false);
-    SetWindowAnswer(AnswerWhileWaiting);
-  }
-
-  void TearDown() override {
-    scripted::OnMessagePoll(nullptr);
-    scripted::ReleaseFileReads();
-    scripted::ReleaseMetadataCalls();
-    StopThumbnailWork();
-    ThumbnailWorkers().ClearCache();
-    // A decode given up on ends once its read is let go.
-    for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    LauncherTest::TearDown();
-  }
-
   // Browses folder_/name, a new folder holding these pictures as 24-bit BMPs.
   void BrowsePictures(const std::string& name,
                       std::initializer_list<std::pair<std::string, TestPicture>> pictures) {
@@ -124,12 +102,7 @@ class AnsweredWaitTest : public LauncherTest {
     ListLikeTheLauncher();
   }
 
-  static void RedrawGrid() {
-    launcherState.listShown = launcherState.pictureShown = 0;
-    launcherState.firstThumbnail = 1;
-    launcherState.thumbnailsPending = 1;
-    DrawThumbnailGrid();
-  }
+  static void RedrawGrid() { DrawFirstPage(); }
 };
 
 TEST_F(AnsweredWaitTest, APageFillsInAroundAHeldFileAndEndsAsIfNothingWaited) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class GoldenFrameTest : public LauncherTest, public testing::WithParamInterface<
   using LauncherTest::PassHolding;
   using LauncherTest::PointAt;
   const fs::path& Folder() const { return folder_; }
+  // The frame compared, where it is not the last one presented.
+  std::optional<scripted::Frame> compared;
 };
 
 // ---- Listings without a folder behind them ----
@@ -285,6 +288,48 @@ void ViewerAtStepFour(GoldenFrameTest& test) {
   ViewerAt(test, Harbour(192, 120), 4, 209, 101);
 }
 
+// The click's stand-in while the picture's read is held: the cell's samples enlarged to where
+// the picture will stand at the zoom step of a digit key and the pan gain 3 the click sets
+// (the gain key pressed before it is replaced), with the pointer at (x, y) on the cell.
+void StandInAt(GoldenFrameTest& test, int stepDigit, int gainDigit, int x, int y) {
+  scripted::SetDesktopSize(640, 404);  // 320 × 202: one row of cells
+  WriteBmp(test.Folder() / "harbour_at_night.bmp", Harbour(192, 120), 24, false);
+  ASSERT_TRUE(StartUp());
+  const int k = EntryNumber("harbour_at_night.bmp");
+  ASSERT_GT(k, 0);
+  launcherState.selectedEntry = k;
+  test.PassHolding({kKeyT});
+  RunPass();
+  test.PassHolding({kKey0 + stepDigit});
+  test.PassHolding({kKey0 + gainDigit});
+  // The caption would show the test's temporary folder; the picture is read from the start
+  // directory all the same.
+  std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
+                "/home/ada/pictures");
+  scripted::HoldFileReads("harbour_at_night.bmp");
+  scripted::OnMessagePoll([&test] {
+    if (scripted::HeldReaders() == 0) return;
+    if (!test.compared) test.compared = scripted::LastFrame();
+    scripted::ReleaseFileReads();
+  });
+  test.PointAt(x, y);
+  ASSERT_EQ(PickAt(x, y), kThumbnailIdBase + k);
+  test.PassHolding({kKeyRightButton});
+  scripted::OnMessagePoll(nullptr);
+  ASSERT_TRUE(test.compared.has_value());
+  ASSERT_EQ(launcherState.pictureShown, 1);
+}
+
+// Step 4.0 after gain 9: 96 × 60 blocks of the cell's samples from (52, 68).
+void StandInAtStepFour(GoldenFrameTest& test) {
+  StandInAt(test, 4, 9, 140, 100);
+}
+
+// Step 0.25 after gain 0: each source pixel 8 × 8, the stand-in 1536 × 960 around (40, −42).
+void StandInAtStepQuarter(GoldenFrameTest& test) {
+  StandInAt(test, 6, 7, 120, 60);
+}
+
 // Key 0 hides the overlay from the next pass on: title, buttons, caption, notice line and
 // crosshair are gone, the list stays.
 void OverlayOff(GoldenFrameTest& test) {
@@ -346,12 +391,14 @@ const GoldenCase kGoldenCases[] = {
     {"overlay_off", OverlayOff},
     {"wide_window_after_m", WideWindowAfterM},
     {"long_caption", LongCaption},
+    {"stand_in_step_four", StandInAtStepFour},
+    {"stand_in_step_quarter", StandInAtStepQuarter},
 };
 
 TEST_P(GoldenFrameTest, MatchesItsReference) {
   GetParam().setUp(*this);
   if (!HasFailure()) {
-    EXPECT_TRUE(MatchesGolden(GetParam().name, scripted::LastFrame()));
+    EXPECT_TRUE(MatchesGolden(GetParam().name, compared ? *compared : scripted::LastFrame()));
   }
   RunExitSteps();
 }

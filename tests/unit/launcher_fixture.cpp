@@ -13,6 +13,7 @@
 #include "display/window_answer.h"
 #include "launcher/main_loop.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
 #include "state/launcher_state.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
@@ -65,6 +66,7 @@ void LauncherTest::SetUp() {
   textureLoader.decodeCount = 0;
   textureLoader.SetColorKey(1, 0, 0, 0);
   textureLoader.ForgetDecodedFiles();
+  ForgetShownPage();
   SetWindowAnswer(nullptr);
   ResetWorldKeepingTrigTables();
   previousDirectory_ = std::filesystem::current_path();

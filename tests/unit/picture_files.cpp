@@ -20,6 +20,7 @@
 #include "browse/entry_table.h"
 #include "browse/folder_listing.h"
 #include "pictures/texture_loader.h"
+#include "pictures/thumbnail_grid.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
 
@@ -287,6 +288,13 @@ int EntryNumber(const std::string& name) {
 void BrowseFolder(const std::filesystem::path& folder) {
   std::snprintf(launcherState.startDirectory, kFolderPathCapacity, "%s", folder.string().c_str());
   std::snprintf(launcherState.currentFolder, kFolderPathCapacity, "%s", folder.string().c_str());
+}
+
+void DrawFirstPage() {
+  launcherState.listShown = launcherState.pictureShown = 0;
+  launcherState.firstThumbnail = 1;
+  launcherState.thumbnailsPending = 1;
+  DrawThumbnailGrid();
 }
 
 void GivePictureBuffer() {

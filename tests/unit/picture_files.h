@@ -77,3 +77,5 @@ int EntryNumber(const std::string& name);
 void BrowseFolder(const std::filesystem::path& folder);
 // A picture buffer of the launcher's size for the loader, allocated once per process.
 void GivePictureBuffer();
+// The grid asked for and drawn from the browsed folder's first entry.
+void DrawFirstPage();
