@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "desktop_session.h"
@@ -26,5 +27,11 @@ int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
 // A large folder on a share slow to answer metadata: start to the first complete frame.
 int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
                const BenchSetting& setting);
+
+// The same folders on local disk and on a share whose metadata calls wait, at one path: start,
+// T and ] in a big folder, T on a page of photos, Escape during a listing (share_bench.cpp);
+// parts holds the letters of those to run (a, b, c).
+int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+             const BenchSetting& setting, const std::string& parts);
 
 }  // namespace desk

@@ -33,32 +33,6 @@ constexpr int kReadDelayMs = 50;
 constexpr int kListingEntries = 3000;
 constexpr int kListingMetaDelayMs = 5;
 
-// Taps Escape and waits for the process to end; the milliseconds from the tap, or nothing when
-// it did not end within the limit (it is killed then).
-std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver) {
-  const Clock::time_point start = Clock::now();
-  driver.SetKey(XK_Escape, true);
-  bool held = true;
-  std::optional<double> answer;
-  while (Clock::now() - start < kAnswerLimit) {
-    if (!child.Running()) {
-      answer = Milliseconds(start, Clock::now());
-      break;
-    }
-    if (held && Clock::now() - start >= 100ms) {
-      driver.SetKey(XK_Escape, false);
-      held = false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  if (held) driver.SetKey(XK_Escape, false);
-  if (!answer) {
-    child.Signal(SIGKILL);
-    child.WaitForExit(30s);
-  }
-  return answer;
-}
-
 // The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
 // included), or 0.
 int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
@@ -134,7 +108,7 @@ std::optional<double> EscapeRun(Display* display, e2e::XDriver& driver, const Pr
         e2e::SavePng((std::filesystem::path(shots) / name).string(),
                      e2e::Capture(display, run.window, run.width, run.height));
       }
-      answer = AnswerToEscape(*run.child, driver);
+      answer = AnswerToEscape(*run.child, driver, kAnswerLimit);
     }
     driver.MovePointer(1801, 1001);
   }
