@@ -4,7 +4,6 @@
 // answer" within 30 s (it is killed then). And the start-up in a folder of 3000 entries whose
 // every metadata call waits: the first complete frame, beside the same folder read directly.
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -32,23 +31,6 @@ constexpr auto kEscapeAfter = 2s;
 constexpr int kReadDelayMs = 50;
 constexpr int kListingEntries = 3000;
 constexpr int kListingMetaDelayMs = 5;
-
-// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
-// included), or 0.
-int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return 0;
-  int number = 0, found = 0;
-  while (const dirent* entry = readdir(listing)) {
-    number += 1;
-    if (name == entry->d_name) {
-      found = number;
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
-}
 
 // Most of the lower band of the cell, where a landscape picture sits, is lit, in many colours:
 // a photo, not a plain placeholder.

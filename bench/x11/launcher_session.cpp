@@ -1,6 +1,7 @@
 #include "launcher_session.h"
 
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -46,6 +47,21 @@ void FillPage(const PageFiles& files) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
   }
+}
+
+int ListingNumber(const std::filesystem::path& folder, const std::string& name) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int number = 0, found = 0;
+  while (const dirent* entry = readdir(listing)) {
+    number += 1;
+    if (name == entry->d_name) {
+      found = number;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
 }
 
 std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,10 @@ PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
                               const std::vector<std::filesystem::path>& photos, int count);
 // Writes each photo into its file in place: the same entries in the same listing order.
 void FillPage(const PageFiles& files);
+
+// The entry's place in the folder's listing as the launcher numbers it (from 1, "." and ".."
+// included), or 0.
+int ListingNumber(const std::filesystem::path& folder, const std::string& name);
 
 // Taps Escape (held 100 ms) and waits for the process to end: the milliseconds from the tap,
 // or nothing when it did not end within limit (it is killed then).

@@ -13,8 +13,10 @@
 //   b. 43 photos at 20 ms a call, on the whole desktop: the T tap to the first frame that shows
 //      the page's frames and names (every pixel that is the same on the page at rest and on the
 //      page whose files decode to nothing), to the first picture and to the complete page.
-//   c. 2790 files and 200 sub-folders at 50 ms a call: Escape tapped 2 s after the start, while
-//      the start-up listing is still running (200 lookups of 50 ms at least): tap to the
+//   c. 2790 files and 200 sub-folders at 50 ms a call, opened with two clicks from a folder on
+//      local disk: Escape tapped 1 s after the click that opens it, and 1 s after T once that
+//      listing has ended, each while a listing runs (200 lookups of 50 ms at least; whether a
+//      thread waits on the share at the tap is read from its kernel wait channel): tap to the
 //      process's end, or no answer within 30 s (it is killed then).
 #include <X11/keysym.h>
 #include <signal.h>
@@ -41,7 +43,6 @@ using namespace std::chrono_literals;
 constexpr auto kStepLimit = 90s;
 constexpr auto kCacheExpiry = 1500ms;
 constexpr auto kAnswerLimit = 30s;
-constexpr auto kEscapeAfter = 2s;
 
 // Runs a command to its end; whether it exited with 0.
 bool Command(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
@@ -186,6 +187,14 @@ void PrintSeries(const Series& series) {
               series.missed > 0 ? "*" : " ");
 }
 
+// Keeps a reference frame in TUNDRALUX_BENCH_SHOTS, when given.
+void KeepShot(const std::string& name, const e2e::Image& image) {
+  const char* shots = std::getenv("TUNDRALUX_BENCH_SHOTS");
+  if (shots != nullptr && *shots != '\0' && !image.rgb.empty()) {
+    e2e::SavePng((std::filesystem::path(shots) / (name + ".png")).string(), image);
+  }
+}
+
 // ---- a. start, T and ] in a big folder ----
 
 constexpr int kBigFiles = 2990;
@@ -261,6 +270,10 @@ void RunBigFolder(Display* display, int damageEvent, e2e::XDriver& driver, int r
   }
   for (std::size_t p = 0; p < programs.size(); ++p) {
     frames[p] = SettledBrowse(display, driver, programs[p], place, setting);
+    const std::string stem = "share-" + std::to_string(p) + "-";
+    KeepShot(stem + "start", frames[p].start);
+    KeepShot(stem + "grid", frames[p].grid);
+    KeepShot(stem + "next", frames[p].next);
   }
   std::vector<BrowseTimes> local(programs.size()), share(programs.size());
   for (int run = 0; run < runs; ++run) {
@@ -394,6 +407,9 @@ void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs
     const auto atRest = PageAfterT(display, driver, programs[p], place, setting);
     place.Release();
     if (without && atRest) pages[p] = AnalysePage(*atRest, *without);
+    const std::string stem = "share-" + std::to_string(p) + "-photos-";
+    KeepShot(stem + "at-rest", pages[p].settled);
+    KeepShot(stem + "empty", pages[p].empty);
   }
   std::vector<PhotoTimes> local(programs.size()), share(programs.size());
   for (int run = 0; run < runs; ++run) {
@@ -439,45 +455,107 @@ constexpr int kEscapeFiles = 2790;
 constexpr int kEscapeFolders = 200;
 constexpr int kEscapeDelayMs = 50;
 
-void RunEscapeInListing(e2e::XDriver& driver, Display* display, int runs,
-                        const std::vector<Program>& programs, const BenchSetting& setting,
-                        Place& place) {
+// Whether a thread of the process waits for the share's answer (its kernel wait channel).
+bool WaitsOnShare(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream channel(task.path() / "wchan");
+    std::string name;
+    channel >> name;
+    if (name.find("fuse") != std::string::npos || name.find("request_wait") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void RightClick(e2e::XDriver& driver) {
+  driver.SetButton(3, true);
+  std::this_thread::sleep_for(250ms);
+  driver.SetButton(3, false);
+}
+
+void RunEscapeInListing(Display* display, e2e::XDriver& driver, int runs,
+                        const std::vector<Program>& programs, const BenchSetting& setting) {
+  // The launcher starts on local disk, in a folder whose one sub-folder is the share: the
+  // start-up reads nothing from the share but the sub-folder's own attributes.
+  const std::filesystem::path home = setting.folder / "escape-start";
   const std::filesystem::path source = setting.folder / "escape";
   MakeEntries(source, kEscapeFiles, kEscapeFolders);
-  if (!place.MountShare(source, kEscapeDelayMs)) {
+  Place place(setting, home / "share");
+  const int slot = ListingNumber(home, "share");
+  if (slot == 0 || !place.MountShare(source, kEscapeDelayMs)) {
     std::puts("c. skipped: the share could not be mounted");
     return;
   }
-  std::vector<Series> answers(programs.size());
-  std::vector<int> windowless(programs.size(), 0);
+  // Two ways into a listing: Escape 1 s after the click that opens the share, and 1 s after T
+  // once the opening listing has ended (the share quiet for 1 s; not reached within 30 s).
+  enum Way { opening, toggle };
+  std::vector<Series> answers[2] = {std::vector<Series>(programs.size()),
+                                    std::vector<Series>(programs.size())};
+  std::vector<int> reached[2] = {std::vector<int>(programs.size(), 0),
+                                 std::vector<int>(programs.size(), 0)};
+  std::vector<int> waiting[2] = {std::vector<int>(programs.size(), 0),
+                                 std::vector<int>(programs.size(), 0)};
   for (int run = 0; run < runs; ++run) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      const Clock::time_point start = Clock::now();
-      auto child = Start(programs[p], place.path(), setting.folder / "program.log");
-      std::this_thread::sleep_until(start + kEscapeAfter);
-      int width = 0, height = 0;
-      if (MainWindow(display, width, height) == 0) windowless[p] += 1;
-      answers[p].Add(AnswerToEscape(*child, driver, kAnswerLimit));
-      if (child->Running()) Stop(child);
-      // The share answers the calls the program left behind before the next run starts.
-      std::this_thread::sleep_for(kCacheExpiry);
+    for (const Way way : {opening, toggle}) {
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        auto child = Start(programs[p], home, setting.folder / "program.log");
+        int width = 0, height = 0;
+        bool ready = e2e::WaitUntil(
+            [&] { return MainWindow(display, width, height) != 0 && width == 1920; }, 30s);
+        if (ready) {
+          std::this_thread::sleep_for(kCacheExpiry);
+          // The share's row of the list (half the desktop at zoom 2, rows 8 logical pixels
+          // apart): the first click selects it, the second opens it.
+          driver.MovePointer(23, (29 + 8 * slot) * 2 + 1);
+          std::this_thread::sleep_for(200ms);
+          RightClick(driver);
+          std::this_thread::sleep_for(700ms);
+          RightClick(driver);
+          driver.MovePointer(1801, 1001);
+          if (way == toggle) {
+            Clock::time_point quietSince = Clock::now();
+            const Clock::time_point limit = Clock::now() + 30s;
+            while (Clock::now() < limit && Clock::now() - quietSince < 1s) {
+              if (WaitsOnShare(child->Pid())) quietSince = Clock::now();
+              std::this_thread::sleep_for(20ms);
+            }
+            ready = Clock::now() - quietSince >= 1s;
+            if (ready) Tap(driver, XK_t);
+          }
+        }
+        if (ready) {
+          reached[way][p] += 1;
+          std::this_thread::sleep_for(1s);
+          waiting[way][p] += WaitsOnShare(child->Pid()) ? 1 : 0;
+          answers[way][p].Add(AnswerToEscape(*child, driver, kAnswerLimit));
+        }
+        if (child->Running()) Stop(child);
+        // The share answers what the program left behind before the next run starts.
+        std::this_thread::sleep_for(kCacheExpiry);
+      }
     }
   }
   place.Release();
   std::printf(
-      "c. Escape %lld s after the start, during the start-up listing of %d files and %d "
-      "sub-folders on %s, %d runs each: tap to the process's end\n",
-      static_cast<long long>(kEscapeAfter.count()), kEscapeFiles, kEscapeFolders,
-      ShareName(kEscapeDelayMs).c_str(), runs);
-  for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::printf("   %-24s", programs[p].label.c_str());
-    PrintSeries(answers[p]);
-    if (answers[p].missed > 0) {
-      std::printf("  no answer within %lld s in %d runs",
-                  static_cast<long long>(kAnswerLimit.count()), answers[p].missed);
+      "c. a folder of %d files and %d sub-folders on %s, opened with two clicks from the "
+      "launcher started on local disk, %d runs each: Escape to the process's end\n",
+      kEscapeFiles, kEscapeFolders, ShareName(kEscapeDelayMs).c_str(), runs);
+  for (const Way way : {opening, toggle}) {
+    std::printf("   %s\n", way == opening ? "Escape 1 s after the click that opens it:"
+                                          : "Escape 1 s after T, the opening listing ended:");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::printf("   %-24s", programs[p].label.c_str());
+      PrintSeries(answers[way][p]);
+      if (answers[way][p].missed > 0) {
+        std::printf("  no answer within %lld s in %d runs;",
+                    static_cast<long long>(kAnswerLimit.count()), answers[way][p].missed);
+      }
+      std::printf("  reached in %d of %d runs, a thread waiting on the share at the tap in %d\n",
+                  reached[way][p], runs, waiting[way][p]);
     }
-    if (windowless[p] > 0) std::printf("  (no window yet at the tap in %d runs)", windowless[p]);
-    std::printf("\n");
   }
 }
 
@@ -502,7 +580,7 @@ int RunShare(Display* display, int damageEvent, int runs, const std::vector<Prog
     RunPhotos(display, damageEvent, driver, runs, programs, setting, place);
   }
   if (parts.find('c') != std::string::npos) {
-    RunEscapeInListing(driver, display, runs, programs, setting, place);
+    RunEscapeInListing(display, driver, runs, programs, setting);
   }
   return 0;
 }
