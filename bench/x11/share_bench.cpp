@@ -12,7 +12,10 @@
 //      share beside local disk, and the difference of the medians (the share's extra cost).
 //   b. 43 photos at 20 ms a call, on the whole desktop: the T tap to the first frame that shows
 //      the page's frames and names (every pixel that is the same on the page at rest and on the
-//      page whose files decode to nothing), to the first picture and to the complete page.
+//      page whose files decode to nothing), to the first picture and to the complete page;
+//      beside them the frames and names of the page whose files are empty, on local disk: the
+//      floor of a T frame on the machine. A page that never completes is kept in
+//      TUNDRALUX_BENCH_SHOTS.
 //   c. 2790 files and 200 sub-folders at 50 ms a call, opened with two clicks from a folder on
 //      local disk: Escape tapped 1 s after the click that opens it, and 1 s after T once that
 //      listing has ended, each while a listing runs (200 lookups of 50 ms at least; whether a
@@ -322,6 +325,8 @@ void RunBigFolder(Display* display, int damageEvent, e2e::XDriver& driver, int r
 
 // ---- b. T on 43 photos ----
 
+int incompleteShots = 0;
+
 constexpr int kPhotoDelayMs = 20;
 
 struct PhotoTimes {
@@ -358,6 +363,7 @@ void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const P
     const Clock::time_point start = Clock::now();
     driver.SetKey(XK_t, true);
     bool held = true;
+    e2e::Image last;
     const Clock::time_point deadline = start + kStepLimit;
     while (!complete && Clock::now() < deadline) {
       const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
@@ -367,13 +373,15 @@ void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const P
       }
       if (damaged == 0) continue;
       const double at = Milliseconds(start, Clock::now());
-      const PageProgress progress = MeasurePage(
-          page, e2e::Capture(display, damaged, page.settled.width, page.settled.height));
+      last = e2e::Capture(display, damaged, page.settled.width, page.settled.height);
+      const PageProgress progress = MeasurePage(page, last);
       if (!names && progress.restShown) names = at;
       if (!first && progress.begun > 0) first = at;
       if (progress.shown == static_cast<int>(page.pictures.size())) complete = at;
     }
     if (held) driver.SetKey(XK_t, false);
+    // A page that never completed, to see why.
+    if (!complete) KeepShot("share-photos-incomplete-" + std::to_string(++incompleteShots), last);
   }
   times.names.Add(names);
   times.first.Add(first);
@@ -411,10 +419,18 @@ void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs
     KeepShot(stem + "at-rest", pages[p].settled);
     KeepShot(stem + "empty", pages[p].empty);
   }
-  std::vector<PhotoTimes> local(programs.size()), share(programs.size());
+  // Where: the page on local disk with files that decode to nothing (its frames and names
+  // are the floor of any T on this machine), the page on local disk, the page on the share.
+  enum Where { emptyLocal, local, share };
+  const char* const whereNames[] = {"local, no pictures", "local disk", "share"};
+  std::vector<PhotoTimes> times[3] = {std::vector<PhotoTimes>(programs.size()),
+                                      std::vector<PhotoTimes>(programs.size()),
+                                      std::vector<PhotoTimes>(programs.size())};
   for (int run = 0; run < runs; ++run) {
-    for (const bool onShare : {false, true}) {
-      const bool placed = onShare ? place.MountShare(full, kPhotoDelayMs) : place.BindLocal(full);
+    for (const Where where : {emptyLocal, local, share}) {
+      const bool placed = where == share   ? place.MountShare(full, kPhotoDelayMs)
+                          : where == local ? place.BindLocal(full)
+                                           : place.BindLocal(empty);
       if (!placed) {
         std::puts("b. skipped: the share could not be mounted");
         return;
@@ -422,29 +438,36 @@ void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs
       for (std::size_t p = 0; p < programs.size(); ++p) {
         if (pages[p].pictures.empty()) continue;
         TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p],
-                   (onShare ? share : local)[p]);
+                   times[where][p]);
       }
       place.Release();
     }
   }
   std::printf(
       "b. a page of %d photos on the whole desktop, local disk beside %s, %d runs each;\n"
-      "   medians (min-max) in ms from the T tap:\n",
+      "   medians (min-max) in ms from the T tap (no pictures: the page's files empty):\n",
       kPageCells - 2, ShareName(kPhotoDelayMs).c_str(), runs);
-  std::printf("   %-24s %-10s %22s %22s %22s\n", "", "", "frames and names", "first picture",
+  std::printf("   %-24s %-18s %22s %22s %22s\n", "", "", "frames and names", "first picture",
               "complete page");
   for (std::size_t p = 0; p < programs.size(); ++p) {
     if (pages[p].pictures.empty()) {
       std::printf("   %-24s no page at rest seen\n", programs[p].label.c_str());
       continue;
     }
-    for (const bool onShare : {false, true}) {
-      const PhotoTimes& times = (onShare ? share : local)[p];
-      std::printf("   %-24s %-10s", programs[p].label.c_str(), onShare ? "share" : "local disk");
-      PrintSeries(times.names);
-      PrintSeries(times.first);
-      PrintSeries(times.complete);
+    for (const Where where : {emptyLocal, local, share}) {
+      const PhotoTimes& shown = times[where][p];
+      std::printf("   %-24s %-18s", programs[p].label.c_str(), whereNames[where]);
+      PrintSeries(shown.names);
+      if (where != emptyLocal) {
+        PrintSeries(shown.first);
+        PrintSeries(shown.complete);
+      }
       std::printf("\n");
+    }
+    if (!times[emptyLocal][p].names.times.empty() && !times[share][p].names.times.empty()) {
+      std::printf("   %-24s frames and names on the share beyond the floor: %+.1f ms\n",
+                  programs[p].label.c_str(),
+                  Median(times[share][p].names.times) - Median(times[emptyLocal][p].names.times));
     }
   }
 }
