@@ -348,9 +348,10 @@ std::optional<e2e::Image> PageAfterT(Display* display, e2e::XDriver& driver, con
   return frame;
 }
 
+// namesOnly: the page's files decode to nothing, only its frames and names are waited for.
 void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
                 const Place& place, const BenchSetting& setting, const PageReference& page,
-                PhotoTimes& times) {
+                bool namesOnly, PhotoTimes& times) {
   LauncherRun run =
       OpenOnWholeDesktop(display, driver, program, place.path(), setting.folder / "program.log");
   std::optional<double> names, first, complete;
@@ -365,7 +366,7 @@ void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const P
     bool held = true;
     e2e::Image last;
     const Clock::time_point deadline = start + kStepLimit;
-    while (!complete && Clock::now() < deadline) {
+    while (!complete && !(namesOnly && names) && Clock::now() < deadline) {
       const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
       if (held && Clock::now() >= start + 100ms) {
         driver.SetKey(XK_t, false);
@@ -381,7 +382,8 @@ void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const P
     }
     if (held) driver.SetKey(XK_t, false);
     // A page that never completed, to see why.
-    if (!complete) KeepShot("share-photos-incomplete-" + std::to_string(++incompleteShots), last);
+    if (!complete && !namesOnly)
+      KeepShot("share-photos-incomplete-" + std::to_string(++incompleteShots), last);
   }
   times.names.Add(names);
   times.first.Add(first);
@@ -438,7 +440,7 @@ void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs
       for (std::size_t p = 0; p < programs.size(); ++p) {
         if (pages[p].pictures.empty()) continue;
         TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p],
-                   times[where][p]);
+                   where == emptyLocal, times[where][p]);
       }
       place.Release();
     }
