@@ -27,6 +27,13 @@
 //   tundralux_desktop_bench listing [runs] [program...]
 //     Start-up in 3000 entries on a share slow to answer metadata, beside the same folder read
 //     directly. Runs 3 times by default.
+//   tundralux_desktop_bench share [runs] [program...]
+//     The same folders on local disk and on a share whose every metadata call waits, shown at
+//     one path (share_bench.cpp; needs root): a. start, T and ] in 2990 files and 5 folders at
+//     2 ms a call, b. T on 43 photos at 20 ms, c. Escape during a listing at 50 ms; the share's
+//     extra cost beside local disk. TUNDRALUX_BENCH_SHARE_PARTS picks parts (abc), and
+//     TUNDRALUX_BENCH_SLOWFS names a mirror script to use instead of tundralux_slow_mirror.
+//     Runs 3 times by default.
 //
 // A program given as a path runs in a small folder of its own; "feh" and "nsxiv" are shown a
 // picture of that folder. The photos of grid and escape are those scripts/bench fetches
@@ -230,7 +237,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
   const bool pictureMode =
-      mode == "grid" || mode == "escape" || mode == "listing" || mode == "open";
+      mode == "grid" || mode == "escape" || mode == "listing" || mode == "open" || mode == "share";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -280,6 +287,10 @@ int main(int argc, char** argv) {
       status = RunGrid(display, damageEvent, runs > 0 ? runs : 5, programs, setting);
     } else if (mode == "escape") {
       status = RunEscape(display, runs > 0 ? runs : 3, programs, setting);
+    } else if (mode == "share") {
+      const char* parts = std::getenv("TUNDRALUX_BENCH_SHARE_PARTS");
+      status = RunShare(display, damageEvent, runs > 0 ? runs : 3, programs, setting,
+                        parts != nullptr && *parts != '\0' ? parts : "abc");
     } else if (mode == "listing") {
       status = RunListing(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else {

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "desktop_session.h"
@@ -28,5 +29,11 @@ int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Progr
             const BenchSetting& setting);
 int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
                const BenchSetting& setting);
+
+// The same folders on local disk and on a share whose metadata calls wait, at one path: start,
+// T and ] in a big folder, T on a page of photos, Escape during a listing (share_bench.cpp);
+// parts holds the letters of those to run (a, b, c).
+int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+             const BenchSetting& setting, const std::string& parts);
 
 }  // namespace desk

@@ -4,7 +4,6 @@
 // answer" within 30 s (it is killed then). And the start-up in a folder of 3000 entries whose
 // every metadata call waits: the first complete frame, beside the same folder read directly.
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -32,32 +31,6 @@ constexpr auto kEscapeAfter = 2s;
 constexpr int kReadDelayMs = 50;
 constexpr int kListingEntries = 3000;
 constexpr int kListingMetaDelayMs = 5;
-
-// Taps Escape and waits for the process to end; the milliseconds from the tap, or nothing when
-// it did not end within the limit (it is killed then).
-std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver) {
-  const Clock::time_point start = Clock::now();
-  driver.SetKey(XK_Escape, true);
-  bool held = true;
-  std::optional<double> answer;
-  while (Clock::now() - start < kAnswerLimit) {
-    if (!child.Running()) {
-      answer = Milliseconds(start, Clock::now());
-      break;
-    }
-    if (held && Clock::now() - start >= 100ms) {
-      driver.SetKey(XK_Escape, false);
-      held = false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  if (held) driver.SetKey(XK_Escape, false);
-  if (!answer) {
-    child.Signal(SIGKILL);
-    child.WaitForExit(30s);
-  }
-  return answer;
-}
 
 // Most of the lower band of the cell, where a landscape picture sits, is lit, in many colours:
 // a photo, not a plain placeholder.
@@ -117,7 +90,7 @@ std::optional<double> EscapeRun(Display* display, e2e::XDriver& driver, const Pr
         e2e::SavePng((std::filesystem::path(shots) / name).string(),
                      e2e::Capture(display, run.window, run.width, run.height));
       }
-      answer = AnswerToEscape(*run.child, driver);
+      answer = AnswerToEscape(*run.child, driver, kAnswerLimit);
     }
     driver.MovePointer(1801, 1001);
   }

@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -63,6 +64,31 @@ void FillPage(const PageFiles& files) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
   }
+}
+
+std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
+                                     std::chrono::milliseconds limit) {
+  const Clock::time_point start = Clock::now();
+  driver.SetKey(XK_Escape, true);
+  bool held = true;
+  std::optional<double> answer;
+  while (Clock::now() - start < limit) {
+    if (!child.Running()) {
+      answer = Milliseconds(start, Clock::now());
+      break;
+    }
+    if (held && Clock::now() - start >= 100ms) {
+      driver.SetKey(XK_Escape, false);
+      held = false;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  if (held) driver.SetKey(XK_Escape, false);
+  if (!answer) {
+    child.Signal(SIGKILL);
+    child.WaitForExit(30s);
+  }
+  return answer;
 }
 
 void Tap(e2e::XDriver& driver, unsigned long keysym, std::chrono::milliseconds hold) {

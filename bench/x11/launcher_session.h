@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,11 @@ PageFiles MakePlaceholderPage(const std::filesystem::path& folder,
 int ListingNumber(const std::filesystem::path& folder, const std::string& name);
 // Writes each photo into its file in place: the same entries in the same listing order.
 void FillPage(const PageFiles& files);
+
+// Taps Escape (held 100 ms) and waits for the process to end: the milliseconds from the tap,
+// or nothing when it did not end within limit (it is killed then).
+std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
+                                     std::chrono::milliseconds limit);
 
 // Holds the key for the given time and releases it.
 void Tap(e2e::XDriver& driver, unsigned long keysym,

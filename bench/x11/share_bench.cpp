@@ -1,0 +1,613 @@
+// share_bench.cpp — the launcher on a share whose every metadata call (getattr, lookup, readdir)
+// waits a fixed time, beside the same folder on local disk. Both are shown at one path (the
+// local folder bound there with mount --bind, the share mounted there through a FUSE mirror),
+// so that the frames, which show the folder's path, are the same on both and one reference
+// frame judges both. The share is TUNDRALUX_BENCH_SLOWFS (a mirror script run as
+// "SCRIPT SOURCE MOUNTPOINT 0" with SLOWFS_META_MS) when given, else tundralux_slow_mirror
+// with --meta-delay-ms; reads do not wait. Each measured step starts at least 1.5 s after the
+// one before, so that no attribute the kernel cached (for about a second) is reused.
+//
+//   a. 2990 files and 5 sub-folders at 2 ms a call: process start to the first complete frame,
+//      the T tap to the complete grid page and the ] tap to the next page complete, on the
+//      share beside local disk, and the difference of the medians (the share's extra cost).
+//   b. 43 photos at 20 ms a call, on the whole desktop: the T tap to the first frame that shows
+//      the page's frames and names (every pixel that is the same on the page at rest and on the
+//      page whose files decode to nothing), to the first picture and to the complete page;
+//      beside them the frames and names of the page whose files are empty, on local disk: the
+//      floor of a T frame on the machine. A page that never completes is kept in
+//      TUNDRALUX_BENCH_SHOTS.
+//   c. 2790 files and 200 sub-folders at 50 ms a call, opened with two clicks from a folder on
+//      local disk: Escape tapped 1 s after the click that opens it, and 1 s after T once that
+//      listing has ended, each while a listing runs (200 lookups of 50 ms at least; whether a
+//      thread waits on the share at the tap is read from its kernel wait channel): tap to the
+//      process's end, or no answer within 30 s (it is killed then).
+#include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "desktop_modes.h"
+#include "launcher_session.h"
+#include "page_pictures.h"
+#include "slow_mirror.h"
+
+namespace desk {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStepLimit = 90s;
+constexpr auto kCacheExpiry = 1500ms;
+constexpr auto kAnswerLimit = 30s;
+
+// Runs a command to its end; whether it exited with 0.
+bool Command(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+  e2e::ChildOptions options;
+  options.arguments = arguments;
+  options.logPath = log.string();
+  e2e::ChildProcess child(options);
+  const auto status = child.WaitForExit(30s);
+  return status && *status == 0;
+}
+
+// The one path the launcher is shown: the local folder bound there, or the share mounted there.
+class Place {
+ public:
+  Place(const BenchSetting& setting, std::filesystem::path path)
+      : setting_(setting), path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+  }
+  ~Place() { Release(); }
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+  bool BindLocal(const std::filesystem::path& source) {
+    Release();
+    mounted_ = Command({"/bin/mount", "--bind", source.string(), path_.string()}, Log());
+    return mounted_;
+  }
+
+  bool MountShare(const std::filesystem::path& source, int metaDelayMs) {
+    Release();
+    e2e::ChildOptions options;
+    const char* script = std::getenv("TUNDRALUX_BENCH_SLOWFS");
+    if (script != nullptr && *script != '\0') {
+      options.arguments = {"/usr/bin/python3", script, source.string(), path_.string(), "0"};
+      options.setEnvironment = {{"SLOWFS_META_MS", std::to_string(metaDelayMs)}};
+    } else {
+      options.arguments = {(setting_.binaries / "tundralux_slow_mirror").string(),
+                           source.string(),
+                           path_.string(),
+                           "--read-delay-ms",
+                           "0",
+                           "--meta-delay-ms",
+                           std::to_string(metaDelayMs)};
+    }
+    options.logPath = Log().string();
+    daemon_ = std::make_unique<e2e::ChildProcess>(options);
+    e2e::WaitUntil([this] { return e2e::FuseMountedAt(path_) || !daemon_->Running(); }, 20s);
+    mounted_ = e2e::FuseMountedAt(path_);
+    return mounted_;
+  }
+
+  void Release() {
+    if (mounted_ && !Command({"/bin/umount", path_.string()}, Log())) {
+      Command({"/bin/umount", "-l", path_.string()}, Log());
+    }
+    mounted_ = false;
+    if (daemon_) {
+      if (!daemon_->WaitForExit(10s)) daemon_->Signal(SIGKILL);
+      daemon_.reset();
+    }
+  }
+
+ private:
+  std::filesystem::path Log() const { return setting_.folder / "mounts.log"; }
+
+  const BenchSetting& setting_;
+  std::filesystem::path path_;
+  std::unique_ptr<e2e::ChildProcess> daemon_;
+  bool mounted_ = false;
+};
+
+std::string ShareName(int metaDelayMs) {
+  const char* script = std::getenv("TUNDRALUX_BENCH_SLOWFS");
+  const std::string mirror = script != nullptr && *script != '\0'
+                                 ? std::filesystem::path(script).filename().string()
+                                 : std::string("tundralux_slow_mirror");
+  return mirror + " at " + std::to_string(metaDelayMs) + " ms a metadata call";
+}
+
+// A folder of files (empty, named entry-NNNN.txt) and sub-folders (folder-NNN).
+void MakeEntries(const std::filesystem::path& folder, int files, int subFolders) {
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < subFolders; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "folder-%03d", i);
+    std::filesystem::create_directory(folder / name);
+  }
+  for (int i = 0; i < files; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "entry-%04d.txt", i);
+    std::ofstream(folder / name).close();
+  }
+}
+
+// Follows the window's damage from start until it shows image (or the limit): the
+// milliseconds from start. A key held at start is released 100 ms in.
+std::optional<double> UntilShown(Display* display, DamageWatch& watch, Clock::time_point start,
+                                 const e2e::Image& image, e2e::XDriver* driver,
+                                 unsigned long heldKey) {
+  bool held = heldKey != 0;
+  const Clock::time_point deadline = start + kStepLimit;
+  std::optional<double> shown;
+  while (!shown && Clock::now() < deadline) {
+    const Clock::time_point limit = held ? std::min(deadline, start + 100ms) : deadline;
+    const Window damaged = watch.Next(limit);
+    if (held && Clock::now() >= start + 100ms) {
+      driver->SetKey(heldKey, false);
+      held = false;
+    }
+    if (damaged == 0) continue;
+    const double at = Milliseconds(start, Clock::now());
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
+    if (attributes.width != image.width || attributes.height != image.height) continue;
+    if (e2e::Capture(display, damaged, image.width, image.height).rgb == image.rgb) shown = at;
+  }
+  if (held) driver->SetKey(heldKey, false);
+  return shown;
+}
+
+struct Series {
+  std::vector<double> times;
+  int missed = 0;
+  void Add(const std::optional<double>& time) {
+    if (time) {
+      times.push_back(*time);
+    } else {
+      missed += 1;
+    }
+  }
+};
+
+void PrintSeries(const Series& series) {
+  if (series.times.empty()) {
+    std::printf(" %22s", "never");
+    return;
+  }
+  const auto [low, high] = std::minmax_element(series.times.begin(), series.times.end());
+  std::printf(" %8.1f (%5.0f-%5.0f)%s", Median(series.times), *low, *high,
+              series.missed > 0 ? "*" : " ");
+}
+
+// Keeps a reference frame in TUNDRALUX_BENCH_SHOTS, when given.
+void KeepShot(const std::string& name, const e2e::Image& image) {
+  const char* shots = std::getenv("TUNDRALUX_BENCH_SHOTS");
+  if (shots != nullptr && *shots != '\0' && !image.rgb.empty()) {
+    e2e::SavePng((std::filesystem::path(shots) / (name + ".png")).string(), image);
+  }
+}
+
+// ---- a. start, T and ] in a big folder ----
+
+constexpr int kBigFiles = 2990;
+constexpr int kBigFolders = 5;
+constexpr int kBigDelayMs = 2;
+
+struct BrowseFrames {
+  e2e::Image start, grid, next;
+};
+
+// The program's frames at rest after the start, after T and after ].
+BrowseFrames SettledBrowse(Display* display, e2e::XDriver& driver, const Program& program,
+                           const Place& place, const BenchSetting& setting) {
+  BrowseFrames frames;
+  auto child = Start(program, place.path(), setting.folder / "program.log");
+  int width = 0, height = 0;
+  e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s);
+  std::this_thread::sleep_for(1s);
+  const Window window = MainWindow(display, width, height);
+  if (window != 0) {
+    frames.start = Settle(display, window, width, height, 2s, kStepLimit);
+    Tap(driver, XK_t);
+    frames.grid = Settle(display, window, width, height, 2s, kStepLimit, &frames.start);
+    Tap(driver, XK_bracketright);
+    frames.next = Settle(display, window, width, height, 2s, kStepLimit, &frames.grid);
+  }
+  Stop(child);
+  return frames;
+}
+
+struct BrowseTimes {
+  Series start, grid, next;
+};
+
+void TimeBrowse(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
+                const Place& place, const BenchSetting& setting, const BrowseFrames& frames,
+                BrowseTimes& times) {
+  DamageWatch watch(display, damageEvent);
+  const Clock::time_point start = Clock::now();
+  auto child = Start(program, place.path(), setting.folder / "program.log");
+  const auto started = UntilShown(display, watch, start, frames.start, nullptr, 0);
+  times.start.Add(started);
+  std::optional<double> grid, next;
+  if (started) {
+    std::this_thread::sleep_for(kCacheExpiry);
+    while (watch.Next(Clock::now()) != 0) {
+    }
+    const Clock::time_point tap = Clock::now();
+    driver.SetKey(XK_t, true);
+    grid = UntilShown(display, watch, tap, frames.grid, &driver, XK_t);
+  }
+  times.grid.Add(grid);
+  if (grid) {
+    std::this_thread::sleep_for(kCacheExpiry);
+    while (watch.Next(Clock::now()) != 0) {
+    }
+    const Clock::time_point tap = Clock::now();
+    driver.SetKey(XK_bracketright, true);
+    next = UntilShown(display, watch, tap, frames.next, &driver, XK_bracketright);
+  }
+  times.next.Add(next);
+  Stop(child);
+}
+
+void RunBigFolder(Display* display, int damageEvent, e2e::XDriver& driver, int runs,
+                  const std::vector<Program>& programs, const BenchSetting& setting, Place& place) {
+  const std::filesystem::path source = setting.folder / "big";
+  MakeEntries(source, kBigFiles, kBigFolders);
+  std::vector<BrowseFrames> frames(programs.size());
+  if (!place.BindLocal(source)) {
+    std::puts("a. skipped: the folder could not be bound (mount --bind needs root)");
+    return;
+  }
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    frames[p] = SettledBrowse(display, driver, programs[p], place, setting);
+    const std::string stem = "share-" + std::to_string(p) + "-";
+    KeepShot(stem + "start", frames[p].start);
+    KeepShot(stem + "grid", frames[p].grid);
+    KeepShot(stem + "next", frames[p].next);
+  }
+  std::vector<BrowseTimes> local(programs.size()), share(programs.size());
+  for (int run = 0; run < runs; ++run) {
+    for (const bool onShare : {false, true}) {
+      const bool placed = onShare ? place.MountShare(source, kBigDelayMs) : place.BindLocal(source);
+      if (!placed) {
+        std::puts("a. skipped: the share could not be mounted");
+        return;
+      }
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        if (frames[p].next.rgb.empty()) continue;
+        TimeBrowse(display, damageEvent, driver, programs[p], place, setting, frames[p],
+                   (onShare ? share : local)[p]);
+      }
+      place.Release();
+    }
+  }
+  std::printf(
+      "a. %d files and %d sub-folders, local disk beside %s, %d runs each;\n"
+      "   medians (min-max) in ms; * some runs never showed it within %lld s:\n",
+      kBigFiles, kBigFolders, ShareName(kBigDelayMs).c_str(), runs,
+      static_cast<long long>(kStepLimit.count()));
+  std::printf("   %-24s %-34s %22s %22s %12s\n", "", "", "local disk", "share", "extra");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (frames[p].next.rgb.empty()) {
+      std::printf("   %-24s no settled frames (start, grid, next page) seen\n",
+                  programs[p].label.c_str());
+      continue;
+    }
+    const std::pair<const char*, Series BrowseTimes::*> steps[] = {
+        {"start to the first complete frame", &BrowseTimes::start},
+        {"T to the complete grid page", &BrowseTimes::grid},
+        {"] to the next page complete", &BrowseTimes::next}};
+    for (const auto& [what, series] : steps) {
+      std::printf("   %-24s %-34s", programs[p].label.c_str(), what);
+      PrintSeries(local[p].*series);
+      PrintSeries(share[p].*series);
+      if (!(local[p].*series).times.empty() && !(share[p].*series).times.empty()) {
+        std::printf(" %+12.1f",
+                    Median((share[p].*series).times) - Median((local[p].*series).times));
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+// ---- b. T on 43 photos ----
+
+int incompleteShots = 0;
+
+constexpr int kPhotoDelayMs = 20;
+
+struct PhotoTimes {
+  Series names, first, complete;
+};
+
+// The page after T at rest (nothing when it never got there).
+std::optional<e2e::Image> PageAfterT(Display* display, e2e::XDriver& driver, const Program& program,
+                                     const Place& place, const BenchSetting& setting) {
+  LauncherRun run =
+      OpenOnWholeDesktop(display, driver, program, place.path(), setting.folder / "program.log");
+  std::optional<e2e::Image> frame;
+  if (run.window != 0) {
+    const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
+    Tap(driver, XK_t);
+    frame = Settle(display, run.window, run.width, run.height, 3s, kStepLimit, &list);
+  }
+  Stop(run.child);
+  return frame;
+}
+
+// namesOnly: the page's files decode to nothing, only its frames and names are waited for.
+void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
+                const Place& place, const BenchSetting& setting, const PageReference& page,
+                bool namesOnly, PhotoTimes& times) {
+  LauncherRun run =
+      OpenOnWholeDesktop(display, driver, program, place.path(), setting.folder / "program.log");
+  std::optional<double> names, first, complete;
+  if (run.window != 0) {
+    DamageWatch watch(display, damageEvent);
+    watch.Add(run.window);
+    std::this_thread::sleep_for(kCacheExpiry);
+    while (watch.Next(Clock::now()) != 0) {
+    }
+    const Clock::time_point start = Clock::now();
+    driver.SetKey(XK_t, true);
+    bool held = true;
+    e2e::Image last;
+    const Clock::time_point deadline = start + kStepLimit;
+    while (!complete && !(namesOnly && names) && Clock::now() < deadline) {
+      const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
+      if (held && Clock::now() >= start + 100ms) {
+        driver.SetKey(XK_t, false);
+        held = false;
+      }
+      if (damaged == 0) continue;
+      const double at = Milliseconds(start, Clock::now());
+      last = e2e::Capture(display, damaged, page.settled.width, page.settled.height);
+      const PageProgress progress = MeasurePage(page, last);
+      if (!names && progress.restShown) names = at;
+      if (!first && progress.begun > 0) first = at;
+      if (progress.shown == static_cast<int>(page.pictures.size())) complete = at;
+    }
+    if (held) driver.SetKey(XK_t, false);
+    // A page that never completed, to see why.
+    if (!complete && !namesOnly)
+      KeepShot("share-photos-incomplete-" + std::to_string(++incompleteShots), last);
+  }
+  times.names.Add(names);
+  times.first.Add(first);
+  times.complete.Add(complete);
+  Stop(run.child);
+}
+
+void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs,
+               const std::vector<Program>& programs, const BenchSetting& setting, Place& place) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts(
+        "b. skipped: no photos; scripts/bench fetches them into build/bench-photos once, or set "
+        "TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
+    return;
+  }
+  // "." and ".." take two of the page's cells. The same names, empty: the page without
+  // pictures.
+  const std::filesystem::path empty = setting.folder / "photos-empty";
+  const std::filesystem::path full = setting.folder / "photos";
+  MakePlaceholderPage(empty, photos, kPageCells - 2);
+  FillPage(MakePlaceholderPage(full, photos, kPageCells - 2));
+  std::vector<PageReference> pages(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (!place.BindLocal(empty)) {
+      std::puts("b. skipped: the folder could not be bound (mount --bind needs root)");
+      return;
+    }
+    const auto without = PageAfterT(display, driver, programs[p], place, setting);
+    place.BindLocal(full);
+    const auto atRest = PageAfterT(display, driver, programs[p], place, setting);
+    place.Release();
+    if (without && atRest) pages[p] = AnalysePage(*atRest, *without);
+    const std::string stem = "share-" + std::to_string(p) + "-photos-";
+    KeepShot(stem + "at-rest", pages[p].settled);
+    KeepShot(stem + "empty", pages[p].empty);
+  }
+  // Where: the page on local disk with files that decode to nothing (its frames and names
+  // are the floor of any T on this machine), the page on local disk, the page on the share.
+  enum Where { emptyLocal, local, share };
+  const char* const whereNames[] = {"local, no pictures", "local disk", "share"};
+  std::vector<PhotoTimes> times[3] = {std::vector<PhotoTimes>(programs.size()),
+                                      std::vector<PhotoTimes>(programs.size()),
+                                      std::vector<PhotoTimes>(programs.size())};
+  for (int run = 0; run < runs; ++run) {
+    for (const Where where : {emptyLocal, local, share}) {
+      const bool placed = where == share   ? place.MountShare(full, kPhotoDelayMs)
+                          : where == local ? place.BindLocal(full)
+                                           : place.BindLocal(empty);
+      if (!placed) {
+        std::puts("b. skipped: the share could not be mounted");
+        return;
+      }
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        if (pages[p].pictures.empty()) continue;
+        TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p],
+                   where == emptyLocal, times[where][p]);
+      }
+      place.Release();
+    }
+  }
+  std::printf(
+      "b. a page of %d photos on the whole desktop, local disk beside %s, %d runs each;\n"
+      "   medians (min-max) in ms from the T tap (no pictures: the page's files empty):\n",
+      kPageCells - 2, ShareName(kPhotoDelayMs).c_str(), runs);
+  std::printf("   %-24s %-18s %22s %22s %22s\n", "", "", "frames and names", "first picture",
+              "complete page");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (pages[p].pictures.empty()) {
+      std::printf("   %-24s no page at rest seen\n", programs[p].label.c_str());
+      continue;
+    }
+    for (const Where where : {emptyLocal, local, share}) {
+      const PhotoTimes& shown = times[where][p];
+      std::printf("   %-24s %-18s", programs[p].label.c_str(), whereNames[where]);
+      PrintSeries(shown.names);
+      if (where != emptyLocal) {
+        PrintSeries(shown.first);
+        PrintSeries(shown.complete);
+      }
+      std::printf("\n");
+    }
+    if (!times[emptyLocal][p].names.times.empty() && !times[share][p].names.times.empty()) {
+      std::printf("   %-24s frames and names on the share beyond the floor: %+.1f ms\n",
+                  programs[p].label.c_str(),
+                  Median(times[share][p].names.times) - Median(times[emptyLocal][p].names.times));
+    }
+  }
+}
+
+// ---- c. Escape during a listing ----
+
+constexpr int kEscapeFiles = 2790;
+constexpr int kEscapeFolders = 200;
+constexpr int kEscapeDelayMs = 50;
+
+// Whether a thread of the process waits for the share's answer (its kernel wait channel).
+bool WaitsOnShare(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream channel(task.path() / "wchan");
+    std::string name;
+    channel >> name;
+    if (name.find("fuse") != std::string::npos || name.find("request_wait") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void RightClick(e2e::XDriver& driver) {
+  driver.SetButton(3, true);
+  std::this_thread::sleep_for(250ms);
+  driver.SetButton(3, false);
+}
+
+void RunEscapeInListing(Display* display, e2e::XDriver& driver, int runs,
+                        const std::vector<Program>& programs, const BenchSetting& setting) {
+  // The launcher starts on local disk, in a folder whose one sub-folder is the share: the
+  // start-up reads nothing from the share but the sub-folder's own attributes.
+  const std::filesystem::path home = setting.folder / "escape-start";
+  const std::filesystem::path source = setting.folder / "escape";
+  MakeEntries(source, kEscapeFiles, kEscapeFolders);
+  Place place(setting, home / "share");
+  const int slot = ListingNumber(home, "share");
+  if (slot == 0 || !place.MountShare(source, kEscapeDelayMs)) {
+    std::puts("c. skipped: the share could not be mounted");
+    return;
+  }
+  // Two ways into a listing: Escape 1 s after the click that opens the share, and 1 s after T
+  // once the opening listing has ended (the share quiet for 1 s; not reached within 30 s).
+  enum Way { opening, toggle };
+  std::vector<Series> answers[2] = {std::vector<Series>(programs.size()),
+                                    std::vector<Series>(programs.size())};
+  std::vector<int> reached[2] = {std::vector<int>(programs.size(), 0),
+                                 std::vector<int>(programs.size(), 0)};
+  std::vector<int> waiting[2] = {std::vector<int>(programs.size(), 0),
+                                 std::vector<int>(programs.size(), 0)};
+  for (int run = 0; run < runs; ++run) {
+    for (const Way way : {opening, toggle}) {
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        auto child = Start(programs[p], home, setting.folder / "program.log");
+        int width = 0, height = 0;
+        bool ready = e2e::WaitUntil(
+            [&] { return MainWindow(display, width, height) != 0 && width == 1920; }, 30s);
+        if (ready) {
+          std::this_thread::sleep_for(kCacheExpiry);
+          // The share's row of the list (half the desktop at zoom 2, rows 8 logical pixels
+          // apart): the first click selects it, the second opens it.
+          driver.MovePointer(23, (29 + 8 * slot) * 2 + 1);
+          std::this_thread::sleep_for(200ms);
+          RightClick(driver);
+          std::this_thread::sleep_for(700ms);
+          RightClick(driver);
+          driver.MovePointer(1801, 1001);
+          if (way == toggle) {
+            Clock::time_point quietSince = Clock::now();
+            const Clock::time_point limit = Clock::now() + 30s;
+            while (Clock::now() < limit && Clock::now() - quietSince < 1s) {
+              if (WaitsOnShare(child->Pid())) quietSince = Clock::now();
+              std::this_thread::sleep_for(20ms);
+            }
+            ready = Clock::now() - quietSince >= 1s;
+            if (ready) Tap(driver, XK_t);
+          }
+        }
+        if (ready) {
+          reached[way][p] += 1;
+          std::this_thread::sleep_for(1s);
+          waiting[way][p] += WaitsOnShare(child->Pid()) ? 1 : 0;
+          answers[way][p].Add(AnswerToEscape(*child, driver, kAnswerLimit));
+        }
+        if (child->Running()) Stop(child);
+        // The share answers what the program left behind before the next run starts.
+        std::this_thread::sleep_for(kCacheExpiry);
+      }
+    }
+  }
+  place.Release();
+  std::printf(
+      "c. a folder of %d files and %d sub-folders on %s, opened with two clicks from the "
+      "launcher started on local disk, %d runs each: Escape to the process's end\n",
+      kEscapeFiles, kEscapeFolders, ShareName(kEscapeDelayMs).c_str(), runs);
+  for (const Way way : {opening, toggle}) {
+    std::printf("   %s\n", way == opening ? "Escape 1 s after the click that opens it:"
+                                          : "Escape 1 s after T, the opening listing ended:");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::printf("   %-24s", programs[p].label.c_str());
+      PrintSeries(answers[way][p]);
+      if (answers[way][p].missed > 0) {
+        std::printf("  no answer within %lld s in %d runs;",
+                    static_cast<long long>(kAnswerLimit.count()), answers[way][p].missed);
+      }
+      std::printf("  reached in %d of %d runs, a thread waiting on the share at the tap in %d\n",
+                  reached[way][p], runs, waiting[way][p]);
+    }
+  }
+}
+
+}  // namespace
+
+int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
+             const BenchSetting& setting, const std::string& parts) {
+  if (geteuid() != 0) {
+    std::puts("share benchmark skipped: binding and mounting at one path needs root");
+    return 0;
+  }
+  if (const std::string why = e2e::SlowMirror::Unavailable(); !why.empty()) {
+    std::printf("share benchmark skipped: %s\n", why.c_str());
+    return 0;
+  }
+  e2e::XDriver driver(serverName);
+  Place place(setting, setting.folder / "share");
+  if (parts.find('a') != std::string::npos) {
+    RunBigFolder(display, damageEvent, driver, runs, programs, setting, place);
+  }
+  if (parts.find('b') != std::string::npos) {
+    RunPhotos(display, damageEvent, driver, runs, programs, setting, place);
+  }
+  if (parts.find('c') != std::string::npos) {
+    RunEscapeInListing(display, driver, runs, programs, setting);
+  }
+  return 0;
+}
+
+}  // namespace desk
