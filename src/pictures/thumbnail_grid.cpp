@@ -185,8 +185,7 @@ constexpr std::chrono::milliseconds kSlowLookup{16};
 // shown at once (with a quarter of its pictures if they come within kFirstShowGrace, unless
 // its files are slow to look up; the page complete if it comes within that), its first
 // picture as soon as it arrives, and the rest as they arrive, as often as the limits above
-// allow. False when the program was asked to end
-// meanwhile.
+// allow. False when the program was asked to end meanwhile.
 bool WaitForPage(const PageShape& page, PageCells& cells) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
