@@ -40,9 +40,10 @@ bool IsPlainFolder(int folder, const dirent& entry) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-// Opens the folder at path for reading its entries, where chdir into it would succeed: it is a
-// directory and it may be passed into (search permission, as chdir asks). -1 in entered
-// means it could not be entered; a folder entered but not readable lists nothing.
+// Opens the folder at path for reading its entries. entered says whether chdir into it would
+// succeed: it is a directory and it may be passed into (search permission, as chdir asks).
+// The descriptor, or -1 where it was not entered or, entered, cannot be read (it lists
+// nothing then).
 int OpenFolderToList(const char* path, bool& entered) {
   entered = false;
   const int probe = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
