@@ -97,9 +97,13 @@ class ThumbnailCellsTest : public LauncherTest {
     state.firstThumbnail = 1;
   }
 
+  // Draws the page, then waits for the prefetch it asked for: the workers look the files up,
+  // and a test that changes a file next must not race them (Windows opens a file to look it
+  // up, and a file open there cannot be removed).
   static void Redraw() {
     launcherState.thumbnailsPending = 1;
     DrawThumbnailGrid();
+    ThumbnailWorkers().WaitUntilIdle();
   }
 
   static std::uint64_t Decodes() { return ThumbnailWorkers().DecodesFinished(); }

@@ -36,9 +36,13 @@ class ThumbnailGridTest : public LauncherTest {
     launcherState.thumbnailCellWidth = launcherState.thumbnailCellHeight = cell;
   }
 
+  // Draws the page, then waits for the prefetch it asked for, which looks the files up on the
+  // workers: a test that changes a file next must not race them (Windows opens a file to look
+  // it up, and a file open there cannot be removed).
   static void Redraw() {
     launcherState.thumbnailsPending = 1;
     DrawThumbnailGrid();
+    ThumbnailWorkers().WaitUntilIdle();
   }
 
   void MakeFiles(int n, const char* extension) {
@@ -140,8 +144,6 @@ TEST_F(ThumbnailGridTest, ReducedPicturesHaveTheWorkedSampleCounts) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
-    // The last page's prefetch may still be looking at the file.
-    ThumbnailWorkers().WaitUntilIdle();
     std::filesystem::remove_all(folder_ / "sub");
     std::filesystem::create_directory(folder_ / "sub");
     const TestPicture picture = MakePicture(c.width, c.height, [&](int x, int y) {
