@@ -265,11 +265,12 @@ void LoadAssetBitmaps() {
     return name;
   };
   for (const AssetEntry& entry : kAssetCatalogue) {
-    const auto [names, fresh] = present.try_emplace(entry.folder);
-    if (!fresh) continue;
+    const auto placed = present.try_emplace(entry.folder);
+    if (!placed.second) continue;
+    std::set<std::string>& names = placed.first->second;
     const std::string folder = std::string(".") + platform::PathSeparator() + entry.folder;
     platform::ListFolderEntries(folder.c_str(), [&](const platform::FolderEntry& found) {
-      names->second.insert(lower(found.name));
+      names.insert(lower(found.name));
       return true;
     });
   }
