@@ -1,5 +1,6 @@
 #include "pictures/answered_decode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -18,8 +19,8 @@ std::function<void()> shownWhileWaiting;
 class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
  public:
   DecodeTask(const char* path, std::uint64_t maxPixels,
-             std::shared_ptr<platform::PixelStore> pixels)
-      : path_(path), maxPixels_(maxPixels), pixels_(std::move(pixels)) {}
+             std::shared_ptr<platform::PixelStore> pixels, std::span<std::uint8_t> copiedInto)
+      : path_(path), maxPixels_(maxPixels), pixels_(std::move(pixels)), copiedInto_(copiedInto) {}
   ~DecodeTask() override {
     // A decode nobody took any more (given up, dropped) gives its memory back as it ends.
     if (!cancelled()) return;
@@ -34,6 +35,11 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) ==
                    platform::DecodeResult::ok &&
                !cancelled();
+    // The copy on the waiting thread then writes into pages that are there already.
+    if (decoded_) {
+      platform::PreparePagesForWriting(copiedInto_.data(),
+                                       std::min(copiedInto_.size(), stride_ * height_));
+    }
   }
 
   // Takes every row into the pixels, bottom row first.
@@ -71,6 +77,7 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   std::string path_;
   std::uint64_t maxPixels_;
   std::shared_ptr<platform::PixelStore> pixels_;
+  std::span<std::uint8_t> copiedInto_;
   platform::FileIdentity identity_;
   bool decoded_ = false;
   std::uint8_t* base_ = nullptr;
@@ -82,8 +89,9 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
 };
 
 PictureDecode::PictureDecode(const char* path, std::uint64_t maxPixels,
-                             std::shared_ptr<platform::PixelStore> pixels)
-    : task_(std::make_shared<DecodeTask>(path, maxPixels, std::move(pixels))),
+                             std::shared_ptr<platform::PixelStore> pixels,
+                             std::span<std::uint8_t> copiedInto)
+    : task_(std::make_shared<DecodeTask>(path, maxPixels, std::move(pixels), copiedInto)),
       started_(std::make_unique<StartedTask>(task_)) {}
 
 PictureDecode::~PictureDecode() = default;
@@ -132,12 +140,13 @@ bool PictureDecode::Finish(std::uint32_t& width, std::uint32_t& height) {
 }
 
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
-                          const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
+                          const std::shared_ptr<platform::PixelStore>& pixels,
+                          std::span<std::uint8_t> copiedInto, std::uint32_t& width,
                           std::uint32_t& height, platform::FileIdentity* identity) {
   width = height = 0;
   // Nothing more is begun once the program is ending.
   if (launcherState.quitRequested != 0) return false;
-  PictureDecode decode(path, maxPixels, pixels);
+  PictureDecode decode(path, maxPixels, pixels, copiedInto);
   const bool decoded = decode.Finish(width, height);
   if (identity != nullptr && !decode.GivenUp()) *identity = decode.Identity();
   return decoded;

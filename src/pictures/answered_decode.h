@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
@@ -27,9 +28,12 @@ class PictureDecode {
   // Starts decoding the file at path into pixels: width × height pixels of 4 bytes (red,
   // green, blue, a fourth byte left to the caller), bottom row first. The file's identity is
   // looked up first, on the same thread (default where nothing can be looked at), so that a
-  // file changed during the decode differs from it later.
+  // file changed during the decode differs from it later. copiedInto is the memory the caller
+  // will copy the picture into: its pages are made ready for that on the decoding thread,
+  // their contents untouched.
   PictureDecode(const char* path, std::uint64_t maxPixels,
-                std::shared_ptr<platform::PixelStore> pixels);
+                std::shared_ptr<platform::PixelStore> pixels,
+                std::span<std::uint8_t> copiedInto = {});
   ~PictureDecode();
   PictureDecode(const PictureDecode&) = delete;
   PictureDecode& operator=(const PictureDecode&) = delete;
@@ -56,7 +60,8 @@ class PictureDecode {
 // Decodes the file at path into pixels, waiting as PictureDecode::Finish does; with identity,
 // also gives the file's identity as the decode began.
 bool DecodeWhileAnswering(const char* path, std::uint64_t maxPixels,
-                          const std::shared_ptr<platform::PixelStore>& pixels, std::uint32_t& width,
+                          const std::shared_ptr<platform::PixelStore>& pixels,
+                          std::span<std::uint8_t> copiedInto, std::uint32_t& width,
                           std::uint32_t& height, platform::FileIdentity* identity = nullptr);
 
 // Looks the file's identity up on a thread of its own while the window stays answered; false

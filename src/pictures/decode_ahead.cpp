@@ -47,7 +47,8 @@ bool PointerRestsOn(const char* path, const platform::FileIdentity& file) {
       !textureLoader.BufferHolds(rest.path.c_str(), rest.file)) {
     Drop();
     ahead.decode = std::make_unique<PictureDecode>(rest.path.c_str(), kDecodeAheadMaxPixels,
-                                                   std::make_shared<platform::PixelStore>());
+                                                   std::make_shared<platform::PixelStore>(),
+                                                   textureLoader.PictureBuffer());
     ahead.file = rest.file;
   }
   return ahead.decode && !ahead.decode->Ended();

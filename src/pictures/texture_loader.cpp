@@ -194,8 +194,8 @@ void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
   std::uint32_t decodedWidth = 0;
   std::uint32_t decodedHeight = 0;
   auto bits = NewDecodeMemory();
-  if (DecodeWhileAnswering(described.path.c_str(), kMaxPicturePixels, bits, decodedWidth,
-                           decodedHeight) &&
+  if (DecodeWhileAnswering(described.path.c_str(), kMaxPicturePixels, bits, PictureBuffer(),
+                           decodedWidth, decodedHeight) &&
       decodedWidth == info.width && decodedHeight == info.height) {
     CopyKeyed(std::size_t{decodedWidth} * decodedHeight, bits->data());
     MarkBufferHolds(described.path, described.identity, decodedWidth, decodedHeight);
@@ -234,7 +234,8 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
   // One ahead that failed may have been refused for its size alone, and one whose file
   // changed as it began is of other bytes: the file is decoded again.
   if (!decoded || !(decode->Identity() == now)) {
-    decode = std::make_unique<PictureDecode>(path, kMaxPicturePixels, NewDecodeMemory());
+    decode = std::make_unique<PictureDecode>(path, kMaxPicturePixels, NewDecodeMemory(),
+                                             PictureBuffer());
     decoded = decode->Finish(decodedWidth, decodedHeight);
   }
   std::int32_t result = 0;

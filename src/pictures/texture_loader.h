@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/platform.h"
@@ -69,6 +70,11 @@ class TextureLoader {
   // Whether the picture buffer holds a full decode of the file at path, of that identity,
   // keyed with the present colour key: its decode then costs nothing.
   bool BufferHolds(const char* path, const platform::FileIdentity& file) const;
+  // The picture buffer as the memory a decode's picture is copied into (empty without one).
+  std::span<std::uint8_t> PictureBuffer() const {
+    return pixels != nullptr ? std::span<std::uint8_t>(pixels, kPictureBufferBytes)
+                             : std::span<std::uint8_t>();
+  }
 
   std::int32_t decodable = 0;
   std::uint8_t* pixels = nullptr;  // the picture buffer; owned by start-up, never freed here

@@ -101,6 +101,11 @@ void YieldThreadToOthers();
 // Hands the heap's free memory back to the system: a decode of a large picture leaves much
 // of it free, which the allocator would otherwise keep for the process.
 void GiveBackFreeMemory();
+// Makes the pages of the bytes bytes from start ready to be written, without changing what
+// they hold: a large block about to be filled at once (the picture buffer, as a decoded
+// picture is copied in) then takes no page faults on the thread that fills it. Any thread may
+// call it while another reads or writes the block. Nothing where the system cannot.
+void PreparePagesForWriting(std::uint8_t* start, std::size_t bytes);
 
 // ---- Working directory, paths and folders ----
 
