@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ constexpr auto kFillLimit = 90s;
 
 struct FillTimes {
   std::optional<double> first, quarter, complete;
+  int frames = 0;  // frames shown from the start to the complete page, that one included
 };
 
 bool IsNsxiv(const Program& program) {
@@ -44,6 +46,7 @@ FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point sta
   bool held = heldKey != 0;
   const Clock::time_point deadline = start + kFillLimit;
   const int quarter = (static_cast<int>(page.pictures.size()) + 3) / 4;
+  std::vector<std::uint8_t> shown;
   while (!times.complete && Clock::now() < deadline) {
     const Clock::time_point limit = held ? std::min(deadline, start + 100ms) : deadline;
     const Window damaged = watch.Next(limit);
@@ -58,8 +61,11 @@ FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point sta
     if (attributes.width != page.settled.width || attributes.height != page.settled.height) {
       continue;
     }
-    const PageProgress progress =
-        MeasurePage(page, e2e::Capture(display, damaged, attributes.width, attributes.height));
+    e2e::Image frame = e2e::Capture(display, damaged, attributes.width, attributes.height);
+    if (frame.rgb == shown) continue;
+    times.frames += 1;
+    const PageProgress progress = MeasurePage(page, frame);
+    shown = std::move(frame.rgb);
     if (!times.first && progress.begun > 0) times.first = at;
     if (!times.quarter && progress.shown >= quarter) times.quarter = at;
     if (progress.shown == static_cast<int>(page.pictures.size())) times.complete = at;
@@ -69,11 +75,11 @@ FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point sta
 }
 
 // The launcher's page: its frame at rest after T (nullopt when it never got there).
-std::optional<e2e::Image> LauncherPageAtRest(Display* display, e2e::XDriver& driver,
-                                             const Program& program, const BenchSetting& setting,
-                                             const std::filesystem::path& page) {
-  LauncherRun run =
-      OpenOnWholeDesktop(display, driver, program, page, setting.folder / "program.log");
+std::optional<e2e::Image> LauncherPageAtRest(
+    Display* display, e2e::XDriver& driver, const Program& program, const BenchSetting& setting,
+    const std::filesystem::path& page, const std::map<std::string, std::string>& environment = {}) {
+  LauncherRun run = OpenOnWholeDesktop(display, driver, program, page,
+                                       setting.folder / "program.log", environment);
   std::optional<e2e::Image> frame;
   if (run.window != 0) {
     const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
@@ -86,9 +92,10 @@ std::optional<e2e::Image> LauncherPageAtRest(Display* display, e2e::XDriver& dri
 
 FillTimes LauncherFill(Display* display, int damageEvent, e2e::XDriver& driver,
                        const Program& program, const BenchSetting& setting,
-                       const std::filesystem::path& page, const PageReference& reference) {
-  LauncherRun run =
-      OpenOnWholeDesktop(display, driver, program, page, setting.folder / "program.log");
+                       const std::filesystem::path& page, const PageReference& reference,
+                       const std::map<std::string, std::string>& environment = {}) {
+  LauncherRun run = OpenOnWholeDesktop(display, driver, program, page,
+                                       setting.folder / "program.log", environment);
   FillTimes times;
   if (run.window != 0) {
     DamageWatch watch(display, damageEvent);
@@ -138,8 +145,9 @@ FillTimes NsxivFill(Display* display, int damageEvent, const Program& program,
 }
 
 // libjpeg-turbo on one thread over the same photos, read beforehand: whole pictures, and at
-// 1/8 scale (the smallest its DCT scaling gives, about what a 200-pixel cell needs).
-void PrintDecodeFloor(const PageFiles& files) {
+// 1/8 scale (the smallest its DCT scaling gives, about what a 200-pixel cell needs). Gives the
+// whole pictures' time.
+double PrintDecodeFloor(const PageFiles& files) {
   std::vector<std::vector<unsigned char>> photos;
   for (const auto& [file, photo] : files) {
     std::ifstream in(photo, std::ios::binary);
@@ -171,6 +179,7 @@ void PrintDecodeFloor(const PageFiles& files) {
       "  one thread, libjpeg-turbo, the same %zu photos read beforehand: whole %.1f ms, "
       "at 1/8 scale %.1f ms (median of 3)\n",
       photos.size(), Median(whole), Median(eighth));
+  return Median(whole);
 }
 
 void PrintColumn(const std::vector<double>& values) {
@@ -181,6 +190,28 @@ void PrintColumn(const std::vector<double>& values) {
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
   std::printf(" %7.1f (%5.0f-%5.0f)", Median(values), *low, *high);
 }
+
+// The runs of one program in one setting.
+struct FillSeries {
+  std::vector<double> first, quarter, complete, frames;
+
+  void Add(const FillTimes& times) {
+    if (times.first) first.push_back(*times.first);
+    if (times.quarter) quarter.push_back(*times.quarter);
+    if (times.complete) {
+      complete.push_back(*times.complete);
+      frames.push_back(times.frames);
+    }
+  }
+  void Print(const std::string& label, std::size_t pictures, int runs) const {
+    std::printf("  %-32s", label.c_str());
+    PrintColumn(first);
+    PrintColumn(quarter);
+    PrintColumn(complete);
+    std::printf("  %zu (%zu of %d runs complete), %.0f\n", pictures, complete.size(), runs,
+                frames.empty() ? 0.0 : Median(frames));
+  }
+};
 
 }  // namespace
 
@@ -227,51 +258,71 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
     }
   }
 
-  std::vector<std::vector<double>> first(programs.size()), quarter(programs.size()),
-      complete(programs.size());
+  // A launcher's page seen in an earlier run: a cache home of its own, filled by one run to
+  // the page at rest, then every run a new process that finds the page's cells on disk.
+  std::vector<std::map<std::string, std::string>> seenCache(programs.size());
+  std::vector<std::filesystem::path> seenHomes;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (IsNsxiv(programs[p]) || references[p].pictures.empty()) continue;
+    seenHomes.push_back(e2e::MakeTemporaryFolder("tundralux-bench-seen"));
+    seenCache[p] = {{"XDG_CACHE_HOME", seenHomes.back().string()}};
+    LauncherPageAtRest(display, driver, programs[p], setting, page, seenCache[p]);
+  }
+
+  std::vector<FillSeries> firstVisit(programs.size()), seen(programs.size());
   // In turn, so that a slower moment of the machine falls on every program alike.
   for (int run = 0; run < runs; ++run) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       if (references[p].pictures.empty()) continue;
-      const FillTimes times = IsNsxiv(programs[p])
-                                  ? NsxivFill(display, damageEvent, NsxivOn(programs[p], files),
-                                              setting, &references[p], nullptr)
-                                  : LauncherFill(display, damageEvent, driver, programs[p], setting,
-                                                 page, references[p]);
-      if (times.first) first[p].push_back(*times.first);
-      if (times.quarter) quarter[p].push_back(*times.quarter);
-      if (times.complete) complete[p].push_back(*times.complete);
+      firstVisit[p].Add(IsNsxiv(programs[p])
+                            ? NsxivFill(display, damageEvent, NsxivOn(programs[p], files), setting,
+                                        &references[p], nullptr)
+                            : LauncherFill(display, damageEvent, driver, programs[p], setting, page,
+                                           references[p]));
+      std::this_thread::sleep_for(200ms);
+      if (seenCache[p].empty()) continue;
+      seen[p].Add(LauncherFill(display, damageEvent, driver, programs[p], setting, page,
+                               references[p], seenCache[p]));
       std::this_thread::sleep_for(200ms);
     }
+  }
+  for (const auto& home : seenHomes) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
   }
 
   std::printf(
       "thumbnail page of %zu photos (%d cells of 200 on the whole desktop), %d runs each;\n"
       "medians (min-max) in ms from the T tap (launchers) or the start (nsxiv):\n",
       files.size(), kPageCells, runs);
-  std::printf("  %-24s %20s %20s %20s  %s\n", "", "first picture", "a quarter", "complete page",
-              "pictures seen");
+  std::printf("  %-32s %20s %20s %20s  %s\n", "", "first picture", "a quarter", "complete page",
+              "pictures seen, frames shown");
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::printf("  %-24s", programs[p].label.c_str());
     if (references[p].pictures.empty()) {
-      std::puts("  no page at rest seen");
+      std::printf("  %-32s  no page at rest seen\n", programs[p].label.c_str());
       continue;
     }
-    PrintColumn(first[p]);
-    PrintColumn(quarter[p]);
-    PrintColumn(complete[p]);
-    std::printf("  %zu (%zu of %d runs complete)\n", references[p].pictures.size(),
-                complete[p].size(), runs);
+    firstVisit[p].Print(programs[p].label, references[p].pictures.size(), runs);
+    if (!seenCache[p].empty()) {
+      seen[p].Print(programs[p].label + ", seen before", references[p].pictures.size(), runs);
+    }
   }
   for (std::size_t p = 1; p < programs.size(); ++p) {
-    const auto ratio = [&](const std::vector<std::vector<double>>& times) {
-      return times[0].empty() || times[p].empty() ? 0.0 : Median(times[p]) / Median(times[0]);
+    const auto ratio = [&](std::vector<double> FillSeries::*times) {
+      const auto& mine = firstVisit[p].*times;
+      const auto& theirs = firstVisit[0].*times;
+      return theirs.empty() || mine.empty() ? 0.0 : Median(mine) / Median(theirs);
     };
     std::printf("  ratio %s / %s: first %.2f, quarter %.2f, complete %.2f\n",
-                programs[p].label.c_str(), programs[0].label.c_str(), ratio(first), ratio(quarter),
-                ratio(complete));
+                programs[p].label.c_str(), programs[0].label.c_str(), ratio(&FillSeries::first),
+                ratio(&FillSeries::quarter), ratio(&FillSeries::complete));
   }
-  PrintDecodeFloor(files);
+  const double wholeDecodeMs = PrintDecodeFloor(files);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (seen[p].complete.empty() || wholeDecodeMs <= 0) continue;
+    std::printf("  %s, page seen before: complete at %.3f x the whole photos' decode\n",
+                programs[p].label.c_str(), Median(seen[p].complete) / wholeDecodeMs);
+  }
   return 0;
 }
 

@@ -99,9 +99,10 @@ void Tap(e2e::XDriver& driver, unsigned long keysym, std::chrono::milliseconds h
 
 LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Program& program,
                                const std::filesystem::path& directory,
-                               const std::filesystem::path& logPath) {
+                               const std::filesystem::path& logPath,
+                               const std::map<std::string, std::string>& environment) {
   LauncherRun run;
-  run.child = Start(program, directory, logPath);
+  run.child = Start(program, directory, logPath, environment);
   // Half the desktop at zoom 2 fills the screen as the whole desktop at zoom 1 does.
   const bool shown = e2e::WaitUntil(
       [&] {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,10 +55,11 @@ struct LauncherRun {
   int height = 0;
 };
 // Starts the launcher in directory and switches it to the whole desktop (F8); it shows its
-// list there.
+// list there. environment is set for it over the benchmark's own (a cache home to reuse).
 LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Program& program,
                                const std::filesystem::path& directory,
-                               const std::filesystem::path& logPath);
+                               const std::filesystem::path& logPath,
+                               const std::map<std::string, std::string>& environment = {});
 // Captures the window until it has shown the same frame for settle (at most limit), counting
 // only from the first frame that differs from before (when given): a program that is busy
 // shows no new frame for a while.
