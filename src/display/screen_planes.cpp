@@ -118,6 +118,12 @@ void ResizeScreenPlanes(int width, int height) {
   screenPlanes.drawPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
   screenPlanes.savedPlane = AllocateZeroedTable<std::uint8_t>(pixels * 4);
   screenPlanes.pickPlane = AllocateZeroedTable<ElementId>(pixels);
+  // Every view writes the planes whole soon after; their pages are faulted in at once here,
+  // contents untouched, rather than one by one in the middle of a view's first frame.
+  platform::PreparePagesForWriting(screenPlanes.drawPlane.get(), pixels * 4);
+  platform::PreparePagesForWriting(screenPlanes.savedPlane.get(), pixels * 4);
+  platform::PreparePagesForWriting(reinterpret_cast<std::uint8_t*>(screenPlanes.pickPlane.get()),
+                                   pixels * sizeof(ElementId));
   drawMatchesSaved = false;
   SizeBands();
 }

@@ -14,14 +14,14 @@
 namespace platform {
 namespace {
 
-// The whole units of size inside the block, as [first, end); empty when there are none.
-struct Span {
+// The whole units inside a block, as [first, end); both 0 when there are none.
+struct Range {
   std::uintptr_t first = 0;
   std::uintptr_t end = 0;
 };
 
-Span InsideIn(std::uintptr_t begin, std::size_t bytes, std::uintptr_t unit) {
-  Span span{(begin + unit - 1) / unit * unit, (begin + bytes) / unit * unit};
+Range InsideIn(std::uintptr_t begin, std::size_t bytes, std::uintptr_t unit) {
+  Range span{(begin + unit - 1) / unit * unit, (begin + bytes) / unit * unit};
   if (span.end <= span.first) return {};
   return span;
 }
@@ -35,14 +35,14 @@ void PreparePagesForWriting(std::uint8_t* start, std::size_t bytes) {
   const auto begin = reinterpret_cast<std::uintptr_t>(start);
 #if defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const Span large = InsideIn(begin, bytes, kLargePage);
+  const Range large = InsideIn(begin, bytes, kLargePage);
   // Advice only: where large pages are off, the pages stay as they are.
   if (large.end != 0) {
     madvise(reinterpret_cast<void*>(large.first), large.end - large.first, MADV_HUGEPAGE);
   }
 #endif
   // The pages the block shares with other memory fault in as usual.
-  const Span pages = InsideIn(begin, bytes, static_cast<std::uintptr_t>(pageSize));
+  const Range pages = InsideIn(begin, bytes, static_cast<std::uintptr_t>(pageSize));
   // A refusal (an older kernel, memory short) leaves the pages to fault in as written.
   if (pages.end != 0) {
     madvise(reinterpret_cast<void*>(pages.first), pages.end - pages.first, MADV_POPULATE_WRITE);
