@@ -43,34 +43,19 @@ bool IsNsxiv(const Program& program) {
 FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point start,
                      const PageReference& page, e2e::XDriver* driver, unsigned long heldKey) {
   FillTimes times;
-  bool held = heldKey != 0;
-  const Clock::time_point deadline = start + kFillLimit;
   const int quarter = (static_cast<int>(page.pictures.size()) + 3) / 4;
   std::vector<std::uint8_t> shown;
-  while (!times.complete && Clock::now() < deadline) {
-    const Clock::time_point limit = held ? std::min(deadline, start + 100ms) : deadline;
-    const Window damaged = watch.Next(limit);
-    if (held && Clock::now() >= start + 100ms) {
-      driver->SetKey(heldKey, false);
-      held = false;
-    }
-    if (damaged == 0) continue;
-    const double at = Milliseconds(start, Clock::now());
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
-    if (attributes.width != page.settled.width || attributes.height != page.settled.height) {
-      continue;
-    }
-    e2e::Image frame = e2e::Capture(display, damaged, attributes.width, attributes.height);
-    if (frame.rgb == shown) continue;
-    times.frames += 1;
-    const PageProgress progress = MeasurePage(page, frame);
-    shown = std::move(frame.rgb);
-    if (!times.first && progress.begun > 0) times.first = at;
-    if (!times.quarter && progress.shown >= quarter) times.quarter = at;
-    if (progress.shown == static_cast<int>(page.pictures.size())) times.complete = at;
-  }
-  if (held) driver->SetKey(heldKey, false);
+  FollowFrames(display, watch, start, kFillLimit, page.settled.width, page.settled.height, driver,
+               heldKey, [&](double at, e2e::Image& frame) {
+                 if (frame.rgb == shown) return false;
+                 times.frames += 1;
+                 const PageProgress progress = MeasurePage(page, frame);
+                 shown = std::move(frame.rgb);
+                 if (!times.first && progress.begun > 0) times.first = at;
+                 if (!times.quarter && progress.shown >= quarter) times.quarter = at;
+                 if (progress.shown == static_cast<int>(page.pictures.size())) times.complete = at;
+                 return times.complete.has_value();
+               });
   return times;
 }
 

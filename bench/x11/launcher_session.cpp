@@ -97,6 +97,29 @@ void Tap(e2e::XDriver& driver, unsigned long keysym, std::chrono::milliseconds h
   driver.SetKey(keysym, false);
 }
 
+void FollowFrames(Display* display, DamageWatch& watch, Clock::time_point start,
+                  Clock::duration limit, int width, int height, e2e::XDriver* driver,
+                  unsigned long heldKey, const std::function<bool(double, e2e::Image&)>& frame) {
+  bool held = heldKey != 0;
+  const Clock::time_point deadline = start + limit;
+  bool enough = false;
+  while (!enough && Clock::now() < deadline) {
+    const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
+    if (held && Clock::now() >= start + 100ms) {
+      driver->SetKey(heldKey, false);
+      held = false;
+    }
+    if (damaged == 0) continue;
+    const double at = Milliseconds(start, Clock::now());
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
+    if (attributes.width != width || attributes.height != height) continue;
+    e2e::Image image = e2e::Capture(display, damaged, width, height);
+    enough = frame(at, image);
+  }
+  if (held) driver->SetKey(heldKey, false);
+}
+
 LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Program& program,
                                const std::filesystem::path& directory,
                                const std::filesystem::path& logPath,

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,13 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
 // Holds the key for the given time and releases it.
 void Tap(e2e::XDriver& driver, unsigned long keysym,
          std::chrono::milliseconds hold = std::chrono::milliseconds(100));
+
+// Follows the damage reported to watch from start until frame says it has seen enough or limit
+// has passed: each damaged window of width × height is captured and handed to frame with the
+// milliseconds from start. A key held at start (heldKey, through driver) is released 100 ms in.
+void FollowFrames(Display* display, DamageWatch& watch, Clock::time_point start,
+                  Clock::duration limit, int width, int height, e2e::XDriver* driver,
+                  unsigned long heldKey, const std::function<bool(double, e2e::Image&)>& frame);
 
 struct LauncherRun {
   std::unique_ptr<e2e::ChildProcess> child;

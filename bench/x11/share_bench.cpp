@@ -147,24 +147,12 @@ void MakeEntries(const std::filesystem::path& folder, int files, int subFolders)
 std::optional<double> UntilShown(Display* display, DamageWatch& watch, Clock::time_point start,
                                  const e2e::Image& image, e2e::XDriver* driver,
                                  unsigned long heldKey) {
-  bool held = heldKey != 0;
-  const Clock::time_point deadline = start + kStepLimit;
   std::optional<double> shown;
-  while (!shown && Clock::now() < deadline) {
-    const Clock::time_point limit = held ? std::min(deadline, start + 100ms) : deadline;
-    const Window damaged = watch.Next(limit);
-    if (held && Clock::now() >= start + 100ms) {
-      driver->SetKey(heldKey, false);
-      held = false;
-    }
-    if (damaged == 0) continue;
-    const double at = Milliseconds(start, Clock::now());
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
-    if (attributes.width != image.width || attributes.height != image.height) continue;
-    if (e2e::Capture(display, damaged, image.width, image.height).rgb == image.rgb) shown = at;
-  }
-  if (held) driver->SetKey(heldKey, false);
+  FollowFrames(display, watch, start, kStepLimit, image.width, image.height, driver, heldKey,
+               [&](double at, e2e::Image& frame) {
+                 if (frame.rgb == image.rgb) shown = at;
+                 return shown.has_value();
+               });
   return shown;
 }
 
@@ -363,24 +351,16 @@ void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const P
     }
     const Clock::time_point start = Clock::now();
     driver.SetKey(XK_t, true);
-    bool held = true;
     e2e::Image last;
-    const Clock::time_point deadline = start + kStepLimit;
-    while (!complete && !(namesOnly && names) && Clock::now() < deadline) {
-      const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
-      if (held && Clock::now() >= start + 100ms) {
-        driver.SetKey(XK_t, false);
-        held = false;
-      }
-      if (damaged == 0) continue;
-      const double at = Milliseconds(start, Clock::now());
-      last = e2e::Capture(display, damaged, page.settled.width, page.settled.height);
-      const PageProgress progress = MeasurePage(page, last);
-      if (!names && progress.restShown) names = at;
-      if (!first && progress.begun > 0) first = at;
-      if (progress.shown == static_cast<int>(page.pictures.size())) complete = at;
-    }
-    if (held) driver.SetKey(XK_t, false);
+    FollowFrames(display, watch, start, kStepLimit, page.settled.width, page.settled.height,
+                 &driver, XK_t, [&](double at, e2e::Image& frame) {
+                   last = std::move(frame);
+                   const PageProgress progress = MeasurePage(page, last);
+                   if (!names && progress.restShown) names = at;
+                   if (!first && progress.begun > 0) first = at;
+                   if (progress.shown == static_cast<int>(page.pictures.size())) complete = at;
+                   return complete.has_value() || (namesOnly && names.has_value());
+                 });
     // A page that never completed, to see why.
     if (!complete && !namesOnly)
       KeepShot("share-photos-incomplete-" + std::to_string(++incompleteShots), last);
