@@ -59,22 +59,6 @@ FillTimes FollowFill(Display* display, DamageWatch& watch, Clock::time_point sta
   return times;
 }
 
-// The launcher's page: its frame at rest after T (nullopt when it never got there).
-std::optional<e2e::Image> LauncherPageAtRest(
-    Display* display, e2e::XDriver& driver, const Program& program, const BenchSetting& setting,
-    const std::filesystem::path& page, const std::map<std::string, std::string>& environment = {}) {
-  LauncherRun run = OpenOnWholeDesktop(display, driver, program, page,
-                                       setting.folder / "program.log", environment);
-  std::optional<e2e::Image> frame;
-  if (run.window != 0) {
-    const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
-    Tap(driver, XK_t);
-    frame = Settle(display, run.window, run.width, run.height, 3s, kFillLimit, &list);
-  }
-  Stop(run.child);
-  return frame;
-}
-
 FillTimes LauncherFill(Display* display, int damageEvent, e2e::XDriver& driver,
                        const Program& program, const BenchSetting& setting,
                        const std::filesystem::path& page, const PageReference& reference,
@@ -219,7 +203,8 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
   std::vector<std::optional<e2e::Image>> empty(programs.size());
   for (std::size_t p = 0; p < programs.size(); ++p) {
     if (!IsNsxiv(programs[p])) {
-      empty[p] = LauncherPageAtRest(display, driver, programs[p], setting, page);
+      empty[p] =
+          PageAtRestAfterT(display, driver, programs[p], page, setting.folder / "program.log");
     }
   }
   FillPage(files);
@@ -230,7 +215,8 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
       NsxivFill(display, damageEvent, NsxivOn(programs[p], files), setting, nullptr, &atRest);
       references[p] = AnalysePage(atRest, PlainBackground(atRest));
     } else {
-      const auto atRest = LauncherPageAtRest(display, driver, programs[p], setting, page);
+      const auto atRest =
+          PageAtRestAfterT(display, driver, programs[p], page, setting.folder / "program.log");
       if (atRest && empty[p]) references[p] = AnalysePage(*atRest, *empty[p]);
     }
     // The references as pictures, to check what the runs are compared with.
@@ -251,7 +237,8 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
     if (IsNsxiv(programs[p]) || references[p].pictures.empty()) continue;
     seenHomes.push_back(e2e::MakeTemporaryFolder("tundralux-bench-seen"));
     seenCache[p] = {{"XDG_CACHE_HOME", seenHomes.back().string()}};
-    LauncherPageAtRest(display, driver, programs[p], setting, page, seenCache[p]);
+    PageAtRestAfterT(display, driver, programs[p], page, setting.folder / "program.log",
+                     seenCache[p]);
   }
 
   std::vector<FillSeries> firstVisit(programs.size()), seen(programs.size());

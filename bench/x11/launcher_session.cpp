@@ -143,6 +143,22 @@ LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Pro
   return run;
 }
 
+std::optional<e2e::Image> PageAtRestAfterT(Display* display, e2e::XDriver& driver,
+                                           const Program& program,
+                                           const std::filesystem::path& directory,
+                                           const std::filesystem::path& logPath,
+                                           const std::map<std::string, std::string>& environment) {
+  LauncherRun run = OpenOnWholeDesktop(display, driver, program, directory, logPath, environment);
+  std::optional<e2e::Image> frame;
+  if (run.window != 0) {
+    const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
+    Tap(driver, XK_t);
+    frame = Settle(display, run.window, run.width, run.height, 3s, 90s, &list);
+  }
+  Stop(run.child);
+  return frame;
+}
+
 e2e::Image Settle(Display* display, Window window, int width, int height,
                   std::chrono::milliseconds settle, std::chrono::milliseconds limit,
                   const e2e::Image* before) {

@@ -68,6 +68,12 @@ LauncherRun OpenOnWholeDesktop(Display* display, e2e::XDriver& driver, const Pro
                                const std::filesystem::path& directory,
                                const std::filesystem::path& logPath,
                                const std::map<std::string, std::string>& environment = {});
+// The launcher started in directory on the whole desktop, T tapped and its page's frame at rest
+// (nullopt when it never got there within 90 s).
+std::optional<e2e::Image> PageAtRestAfterT(
+    Display* display, e2e::XDriver& driver, const Program& program,
+    const std::filesystem::path& directory, const std::filesystem::path& logPath,
+    const std::map<std::string, std::string>& environment = {});
 // Captures the window until it has shown the same frame for settle (at most limit), counting
 // only from the first frame that differs from before (when given): a program that is busy
 // shows no new frame for a while.

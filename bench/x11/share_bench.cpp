@@ -322,20 +322,6 @@ struct PhotoTimes {
 };
 
 // The page after T at rest (nothing when it never got there).
-std::optional<e2e::Image> PageAfterT(Display* display, e2e::XDriver& driver, const Program& program,
-                                     const Place& place, const BenchSetting& setting) {
-  LauncherRun run =
-      OpenOnWholeDesktop(display, driver, program, place.path(), setting.folder / "program.log");
-  std::optional<e2e::Image> frame;
-  if (run.window != 0) {
-    const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
-    Tap(driver, XK_t);
-    frame = Settle(display, run.window, run.width, run.height, 3s, kStepLimit, &list);
-  }
-  Stop(run.child);
-  return frame;
-}
-
 // namesOnly: the page's files decode to nothing, only its frames and names are waited for.
 void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
                 const Place& place, const BenchSetting& setting, const PageReference& page,
@@ -392,9 +378,11 @@ void RunPhotos(Display* display, int damageEvent, e2e::XDriver& driver, int runs
       std::puts("b. skipped: the folder could not be bound (mount --bind needs root)");
       return;
     }
-    const auto without = PageAfterT(display, driver, programs[p], place, setting);
+    const auto without = PageAtRestAfterT(display, driver, programs[p], place.path(),
+                                          setting.folder / "program.log");
     place.BindLocal(full);
-    const auto atRest = PageAfterT(display, driver, programs[p], place, setting);
+    const auto atRest = PageAtRestAfterT(display, driver, programs[p], place.path(),
+                                         setting.folder / "program.log");
     place.Release();
     if (without && atRest) pages[p] = AnalysePage(*atRest, *without);
     const std::string stem = "share-" + std::to_string(p) + "-photos-";
