@@ -7,10 +7,9 @@
 namespace fuzz {
 
 inline CellKey FuzzCellKey() {
-  CellKey key;
-  key.file = {2049, 1311768, 48122, 1'700'000'000'123'456'789, 1'700'000'100'987'654'321, true};
-  key.cellWidth = 140;
-  return key;
+  const platform::FileIdentity file{
+      2049, 1311768, 48122, 1'700'000'000'123'456'789, 1'700'000'100'987'654'321, true};
+  return CellKeyOf("/home/u/photos/IMG_0001.jpg", file, 140);
 }
 
 }  // namespace fuzz

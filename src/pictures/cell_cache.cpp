@@ -1,28 +1,35 @@
 #include "pictures/cell_cache.h"
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
-// What an entry costs beyond its samples: the list node, the index node and the key.
+// What an entry costs beyond its samples: the list node, the index node and the key, whose
+// path is held twice.
 constexpr std::size_t kEntryOverhead = 2 * sizeof(CellKey) + 64;
 
-std::size_t Cost(const CellSamples& samples) {
-  return samples.Bytes() + kEntryOverhead;
+std::size_t Cost(const CellKey& key, const CellSamples& samples) {
+  return samples.Bytes() + kEntryOverhead + 2 * key.path.size();
 }
 
 }  // namespace
 
+CellKey CellKeyOf(std::string path, const platform::FileIdentity& file, int cellWidth) {
+  return {std::move(path), file.size, file.modifiedNs, file.changedNs, cellWidth};
+}
+
 std::size_t CellKeyHash::operator()(const CellKey& key) const {
   std::size_t hash = std::hash<int>{}(key.cellWidth);
-  const auto mix = [&hash](auto value) {
-    hash ^= std::hash<decltype(value)>{}(value) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+  const auto mix = [&hash](const auto& value) {
+    using Value = std::remove_cvref_t<decltype(value)>;
+    hash ^= std::hash<Value>{}(value) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
   };
-  mix(key.file.device);
-  mix(key.file.file);
-  mix(key.file.size);
-  mix(key.file.modifiedNs);
-  mix(key.file.changedNs);
+  mix(key.path);
+  mix(key.size);
+  mix(key.modifiedNs);
+  mix(key.changedNs);
   return hash;
 }
 
@@ -35,7 +42,7 @@ std::shared_ptr<const CellSamples> CellCache::Find(const CellKey& key) {
 
 void CellCache::Insert(const CellKey& key, std::shared_ptr<const CellSamples> samples) {
   if (const auto old = index_.find(key); old != index_.end()) Drop(old->second);
-  bytes_ += Cost(*samples);
+  bytes_ += Cost(key, *samples);
   order_.emplace_front(key, std::move(samples));
   index_.emplace(key, order_.begin());
   // The newest cell stays even when it alone is over the limit: it is about to be drawn.
@@ -53,7 +60,7 @@ void CellCache::Clear() {
 }
 
 void CellCache::Drop(std::list<Entry>::iterator entry) {
-  bytes_ -= Cost(*entry->second);
+  bytes_ -= Cost(entry->first, *entry->second);
   index_.erase(entry->first);
   order_.erase(entry);
 }

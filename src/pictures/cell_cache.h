@@ -1,7 +1,9 @@
 // cell_cache.h — the thumbnail cells decoded so far, kept in memory while the program runs.
 //
-// A cell is keyed by its file's identity (device, file number, size, modification and change
-// times) and the cell size, so a file that changed in any way is decoded afresh; refused
+// A cell is keyed by its file's whole path, size, modification and change times and the cell
+// size: what a drive or share mounted again keeps, unlike device and file numbers, which a new
+// mount hands out afresh. A file that changed in any way, even rewritten in place with its
+// size and modification time kept, has a new change time and is decoded afresh; refused
 // files are remembered the same way (a file whose reads failed is kept only until the next
 // page asks for it: CellWorkers). The cache holds at most its byte limit, dropping the
 // least recently used cells first. Not synchronised: its owner locks around it.
@@ -10,6 +12,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -17,10 +20,16 @@
 #include "platform/platform.h"
 
 struct CellKey {
-  platform::FileIdentity file;
+  std::string path;  // as the job names the file: the listed folder's path and the entry's name
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
   int cellWidth = 0;
   bool operator==(const CellKey&) const = default;
 };
+
+// The key of the file at path, as it was looked up, in a cell cellWidth pixels wide.
+CellKey CellKeyOf(std::string path, const platform::FileIdentity& file, int cellWidth);
 
 struct CellKeyHash {
   std::size_t operator()(const CellKey& key) const;

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'T', 'L', 'X', 'C', 'E', 'L', 'L', 0};
-// Magic, version, the key (five 64-bit fields and the cell width), the refusal flag, then
-// width, height, columns and rows.
-constexpr std::size_t kHeaderBytes = 8 + 4 + 5 * 8 + 4 + 1 + 4 * 4;
+// Magic, version, the key (size, modification and change times, cell width, the path's length
+// and its bytes), the refusal flag, then width, height, columns and rows.
+constexpr std::size_t kFixedHeaderBytes = 8 + 4 + 3 * 8 + 4 + 4 + 1 + 4 * 4;
 constexpr std::size_t kChecksumBytes = 8;
 
 std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xCBF29CE484222325u) {
@@ -34,12 +34,12 @@ std::uint64_t Get(const std::uint8_t*& at, int bytes) {
 }
 
 void PutKey(std::vector<std::uint8_t>& out, const CellKey& key) {
-  Put(out, key.file.device, 8);
-  Put(out, key.file.file, 8);
-  Put(out, key.file.size, 8);
-  Put(out, static_cast<std::uint64_t>(key.file.modifiedNs), 8);
-  Put(out, static_cast<std::uint64_t>(key.file.changedNs), 8);
+  Put(out, key.size, 8);
+  Put(out, static_cast<std::uint64_t>(key.modifiedNs), 8);
+  Put(out, static_cast<std::uint64_t>(key.changedNs), 8);
   Put(out, static_cast<std::uint32_t>(key.cellWidth), 4);
+  Put(out, key.path.size(), 4);
+  out.insert(out.end(), key.path.begin(), key.path.end());
 }
 
 // A decoded cell's counts are the walk's over the picture's size, and the picture one that a
@@ -55,7 +55,7 @@ bool WalkedAsDecoded(const CellSamples& samples, int cellWidth) {
 
 std::vector<std::uint8_t> EncodeCellEntry(const CellKey& key, const CellSamples& samples) {
   std::vector<std::uint8_t> out;
-  out.reserve(kHeaderBytes + samples.rgb.size() + kChecksumBytes);
+  out.reserve(kFixedHeaderBytes + key.path.size() + samples.rgb.size() + kChecksumBytes);
   out.resize(sizeof kMagic);
   std::memcpy(out.data(), kMagic, sizeof kMagic);
   Put(out, kCellEntryVersion, 4);
@@ -73,14 +73,16 @@ std::vector<std::uint8_t> EncodeCellEntry(const CellKey& key, const CellSamples&
 }
 
 std::optional<CellSamples> ParseCellEntry(std::span<const std::uint8_t> bytes, const CellKey& key) {
-  if (bytes.size() < kHeaderBytes + kChecksumBytes) return std::nullopt;
-  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  const std::uint8_t* at = bytes.data() + sizeof kMagic;
-  if (Get(at, 4) != kCellEntryVersion) return std::nullopt;
-
   // The key is compared byte for byte with the one asked for, in the written layout.
   std::vector<std::uint8_t> wanted;
   PutKey(wanted, key);
+  const std::size_t headerBytes = kFixedHeaderBytes + key.path.size();
+  if (bytes.size() < headerBytes + kChecksumBytes) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  const std::uint8_t* at = bytes.data() + sizeof kMagic;
+  // An entry of another layout is passed over, never read as this one; the folder's bound
+  // ages it out.
+  if (Get(at, 4) != kCellEntryVersion) return std::nullopt;
   if (std::memcmp(at, wanted.data(), wanted.size()) != 0) return std::nullopt;
   at += wanted.size();
 
@@ -98,7 +100,7 @@ std::optional<CellSamples> ParseCellEntry(std::span<const std::uint8_t> bytes, c
   }
   // The walk keeps both counts near half the cell width, so the product cannot wrap.
   const std::uint64_t rgbBytes = std::uint64_t{samples.columns} * samples.rows * 3;
-  const std::size_t body = bytes.size() - kHeaderBytes - kChecksumBytes;
+  const std::size_t body = bytes.size() - headerBytes - kChecksumBytes;
   if (rgbBytes != body) return std::nullopt;
 
   const std::size_t checked = bytes.size() - kChecksumBytes;

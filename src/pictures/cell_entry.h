@@ -16,7 +16,8 @@
 #include "pictures/cell_cache.h"
 #include "pictures/cell_samples.h"
 
-inline constexpr std::uint32_t kCellEntryVersion = 1;
+// 2: keyed by the file's path rather than its device and file numbers (version 1).
+inline constexpr std::uint32_t kCellEntryVersion = 2;
 
 // The entry's bytes for the samples of key.
 std::vector<std::uint8_t> EncodeCellEntry(const CellKey& key, const CellSamples& samples);

@@ -18,9 +18,8 @@ unsigned WorkerCount() {
 // so that the workers end together rather than one of them decoding a large file alone at the
 // end.
 void FillingInOrder(std::vector<CellJob>& jobs) {
-  std::stable_sort(jobs.begin(), jobs.end(), [](const CellJob& a, const CellJob& b) {
-    return a.key.file.size < b.key.file.size;
-  });
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const CellJob& a, const CellJob& b) { return a.key.size < b.key.size; });
   const std::size_t first = (jobs.size() + 3) / 4;
   std::reverse(jobs.begin() + static_cast<std::ptrdiff_t>(first), jobs.end());
 }
@@ -116,7 +115,7 @@ void CellWorkers::LookUpOne(std::unique_lock<std::mutex>& lock,
     lock.unlock();
     platform::FileIdentity identity;
     if (platform::GetFileIdentity(path.c_str(), identity) && identity.regular) {
-      job = CellJob{{identity, lookup->cellWidth}, path, lookup->prefetch};
+      job = CellJob{CellKeyOf(path, identity, lookup->cellWidth), identity, lookup->prefetch};
     }
     lock.lock();
   }
@@ -317,7 +316,7 @@ void CellWorkers::Run(Worker& worker) {
     const bool fromDisk = kept.has_value();
     auto samples = std::make_shared<const CellSamples>(
         fromDisk ? std::move(*kept)
-                 : SampleCell(job.path.c_str(), job.key.cellWidth, worker.cancel,
+                 : SampleCell(job.key.path.c_str(), job.key.cellWidth, worker.cancel,
                               {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
     lock.lock();
     worker.decoding.reset();

@@ -10,7 +10,7 @@
 // page that asked for it: the next page that wants it has it decoded again, and it never goes
 // to disk.
 //
-// The files are looked up (their identities, the cache's keys) by the workers too, a page's
+// The files are looked up (their sizes and times, in the cache's keys) by the workers too, a page's
 // before anything else. A page's jobs go first, in the order given, so that the main thread
 // can draw each cell as soon as it is ready. Prefetch jobs fill the cache while nothing else is
 // asked for; they are dropped, and a decode that is running for one is cancelled, as soon as a page
@@ -37,9 +37,9 @@
 #include "pictures/cell_samples.h"
 
 struct CellJob {
-  CellKey key;
-  std::string path;
-  bool prefetch = false;  // for a page not shown yet: decoded within a tighter budget
+  CellKey key;                  // names the file by its whole path
+  platform::FileIdentity file;  // as looked up, device and file numbers too: this run's identity
+  bool prefetch = false;        // for a page not shown yet: decoded within a tighter budget
 };
 
 // The files of a page, or of the pages around it, looked up by the workers (the identity of a

@@ -4,8 +4,8 @@
 // and decode while the main thread draws each cell as soon as it is ready; once the page is
 // drawn, idle workers decode the next page and then the previous one. A job names its file by
 // the path of the folder the listing read (the start directory when the browsed folder cannot
-// be entered) joined with the entry's name, and is keyed by the file's identity and the cell
-// size, so a page seen before comes from the cache unless a file changed. The main thread
+// be entered) joined with the entry's name, and is keyed by that path, the file's size and
+// times and the cell size, so a page seen before comes from the cache unless a file changed. The main thread
 // makes no file-system call for any of it.
 #pragma once
 
@@ -17,8 +17,8 @@
 #include "pictures/cell_samples.h"
 #include "pictures/cell_workers.h"
 
-// Asks the workers to look up the files of entries first to last (their identities are the
-// cache's keys) and then to decode the page's cells; entries whose decode would be refused
+// Asks the workers to look up the files of entries first to last (their sizes and times are in
+// the cache's keys) and then to decode the page's cells; entries whose decode would be refused
 // without reading the file (not a picture name, a path that does not fit) are not looked up.
 std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last);
 // Once the page's files are looked up: one job for each entry from first to last, none where

@@ -121,7 +121,7 @@ void RecordCell(const char* name, const CellJob* job, const CellSamples* samples
   state.pictureLoaded = 0;
   if (textureLoader.decodable != 1) return;
   if (job != nullptr && samples != nullptr && samples->decoded) {
-    textureLoader.RecordDecode(job->path.c_str(), job->key.file, samples->width, samples->height,
+    textureLoader.RecordDecode(job->key.path.c_str(), job->file, samples->width, samples->height,
                                state.currentPicture);
     state.pictureLoaded = 1;
   }
@@ -247,7 +247,7 @@ const CellJob* ShownJobOf(int entry) {
   if (!shownPage || entry < shownPage->first || entry > shownPage->last) return nullptr;
   const CellJob* job = shownPage->JobOf(entry);
   if (job == nullptr) return nullptr;
-  const std::string_view path = job->path;
+  const std::string_view path = job->key.path;
   const std::string_view name = EntryName(entry);
   return path.size() > name.size() && path.ends_with(name) &&
                  path[path.size() - name.size() - 1] == platform::PathSeparator()
@@ -327,8 +327,8 @@ void DecodeAheadUnderPointer() {
     const ElementId id = PickIdUnderCursor();
     if (id >= kThumbnailIdBase && id < kThumbnailIdEnd) job = ShownJobOf(id - kThumbnailIdBase);
   }
-  const bool running = PointerRestsOn(job != nullptr ? job->path.c_str() : nullptr,
-                                      job != nullptr ? job->key.file : platform::FileIdentity{});
+  const bool running = PointerRestsOn(job != nullptr ? job->key.path.c_str() : nullptr,
+                                      job != nullptr ? job->file : platform::FileIdentity{});
   // The decode ahead goes before the prefetch: the click it serves is nearer.
   if (running && !prefetchHeld) {
     DropPrefetch();

@@ -131,10 +131,10 @@ class CellDiskCacheTest : public LauncherTest {
   }
 
   CellKey KeyOf(const char* name) const {
-    CellKey key;
-    key.cellWidth = kCell;
-    platform::GetFileIdentity((photos_ / name).string().c_str(), key.file);
-    return key;
+    const std::string path = (photos_ / name).string();
+    platform::FileIdentity file;
+    platform::GetFileIdentity(path.c_str(), file);
+    return CellKeyOf(path, file, kCell);
   }
 
   static std::uint64_t Decodes() { return ThumbnailWorkers().DecodesFinished(); }
@@ -185,8 +185,8 @@ TEST_F(CellDiskCacheTest, APageSeenInAnEarlierRunComesFromDiskUntilAFileChanges)
     std::fclose(file);
   }
   fs::last_write_time(a, modified);
-  ASSERT_EQ(KeyOf("a.bmp").file.size, old.file.size);
-  ASSERT_NE(KeyOf("a.bmp").file.changedNs, old.file.changedNs);
+  ASSERT_EQ(KeyOf("a.bmp").size, old.size);
+  ASSERT_NE(KeyOf("a.bmp").changedNs, old.changedNs);
   StartRun();
   Redraw();
   EXPECT_EQ(ColourOf("a.bmp"), 0x00C800u);
@@ -293,7 +293,7 @@ TEST_F(CellDiskCacheTest, DamagedEntriesAreIgnoredDecodedAfreshAndWrittenAgain) 
       {"another key's entry under the name (a hash collision)", true,
        [](const fs::path& entry, const fs::path&, const CellKey& key) {
          CellKey other = key;
-         other.file.file += 1;
+         other.path += ".jpg";
          fs::remove(entry);
          WriteBytes(entry, EncodeCellEntry(other, Filled(40, 30, 255)));
        }},
@@ -496,9 +496,9 @@ TEST_F(CellDiskCacheTest, TheFolderIsMadePrivateHeldOpenAndMadeAgainWhenRemoved)
 #endif
 
 TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
-  CellKey key;
-  key.file = {7, 1234567, 999, 1'700'000'000'123'456'789, 1'700'000'001'000'000'001, true};
-  key.cellWidth = kCell;
+  const platform::FileIdentity file{
+      7, 1234567, 999, 1'700'000'000'123'456'789, 1'700'000'001'000'000'001, true};
+  const CellKey key = CellKeyOf("/home/u/photos/a.jpg", file, kCell);
   CellSamples samples = Filled(1400, 10, 0);  // 70 × 1 samples: a short entry
 
   for (std::size_t i = 0; i < samples.rgb.size(); ++i) samples.rgb[i] = std::uint8_t(i * 7);
@@ -551,11 +551,12 @@ TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
     return other;
   };
   const CellKey others[] = {
-      changed([](CellKey& k) { k.file.device += 1; }),
-      changed([](CellKey& k) { k.file.file += 1; }),
-      changed([](CellKey& k) { k.file.size += 1; }),
-      changed([](CellKey& k) { k.file.modifiedNs += 1; }),
-      changed([](CellKey& k) { k.file.changedNs += 1; }),
+      changed([](CellKey& k) { k.path = "/home/u/photos/b.jpg"; }),
+      changed([](CellKey& k) { k.path += "g"; }),
+      changed([](CellKey& k) { k.path.pop_back(); }),
+      changed([](CellKey& k) { k.size += 1; }),
+      changed([](CellKey& k) { k.modifiedNs += 1; }),
+      changed([](CellKey& k) { k.changedNs += 1; }),
       changed([](CellKey& k) { k.cellWidth += 1; }),
   };
   for (const CellKey& other : others) {
@@ -564,11 +565,90 @@ TEST(CellEntryTest, ReadsBackOnlyWholeEntriesOfTheKeyAskedFor) {
   }
 }
 
+// An entry as the first layout wrote it: keyed by device and file numbers.
+std::vector<std::uint8_t> FirstLayoutEntry(const platform::FileIdentity& file, int cellWidth,
+                                           const CellSamples& samples) {
+  std::vector<std::uint8_t> out = {'T', 'L', 'X', 'C', 'E', 'L', 'L', 0};
+  const auto put = [&out](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  put(1, 4);
+  for (const std::uint64_t field :
+       {file.device, file.file, file.size, static_cast<std::uint64_t>(file.modifiedNs),
+        static_cast<std::uint64_t>(file.changedNs)}) {
+    put(field, 8);
+  }
+  put(static_cast<std::uint32_t>(cellWidth), 4);
+  put(samples.decoded ? 1 : 0, 1);
+  for (const std::uint32_t count : {samples.width, samples.height, samples.columns, samples.rows}) {
+    put(count, 4);
+  }
+  out.insert(out.end(), samples.rgb.begin(), samples.rgb.end());
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const std::uint8_t byte : out) hash = (hash ^ byte) * 0x100000001B3u;
+  put(hash, 8);
+  return out;
+}
+
+TEST_F(CellDiskCacheTest, ACellIsFoundAgainAfterANewMountAndNeverForAnotherFile) {
+  // What a new mount keeps (path, size, times) finds the cell; what it hands out afresh
+  // (device and file numbers) does not matter; any other file, or the same one rewritten,
+  // finds nothing, in memory and on disk alike.
+  const platform::FileIdentity seen{
+      2049, 131077, 48213, 1'700'000'000'123'456'789, 1'700'000'050'000'000'001, true};
+  const std::string path = "/media/u/CARD/DCIM/100/IMG_0001.JPG";
+  const CellSamples samples = Filled(400, 300, 77);
+  StartRun();
+  tier_->Write(CellKeyOf(path, seen, kCell), samples);
+  CellCache memory(1 << 20);
+  memory.Insert(CellKeyOf(path, seen, kCell), std::make_shared<const CellSamples>(samples));
+
+  const auto changed = [&](auto change) {
+    platform::FileIdentity file = seen;
+    change(file);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    platform::FileIdentity file;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the same mount", path, seen, true},
+      {"mounted again: another device and file number", path,
+       changed([](platform::FileIdentity& f) {
+         f.device = 66306;
+         f.file = 9;
+       }),
+       true},
+      {"rewritten in place: only the change time differs", path,
+       changed([](platform::FileIdentity& f) { f.changedNs += 4'000'000; }), false},
+      {"another file of the same size and times", "/media/u/CARD/DCIM/100/IMG_0002.JPG", seen,
+       false},
+      {"the same name in another folder", "/media/u/CARD/DCIM/101/IMG_0001.JPG", seen, false},
+  };
+  for (const Case& c : cases) {
+    const CellKey key = CellKeyOf(c.path, c.file, kCell);
+    EXPECT_EQ(memory.Find(key) != nullptr, c.found) << c.what << " (memory)";
+    const std::optional<CellSamples> read = tier_->Read(key);
+    EXPECT_EQ(read.has_value(), c.found) << c.what << " (disk)";
+    if (read) {
+      EXPECT_EQ(*read, samples) << c.what;
+    }
+  }
+
+  // An entry of the first layout under the new name is passed over, not misread.
+  WriteBytes(cache_ / CellEntryName(CellKeyOf(path, seen, kCell)),
+             FirstLayoutEntry(seen, kCell, samples));
+  EXPECT_FALSE(tier_->Read(CellKeyOf(path, seen, kCell)));
+}
+
 TEST_F(CellDiskCacheTest, TheFolderKeepsToItsLimitRemovingTheLeastRecentlyUsedFirst) {
   const CellSamples samples = Filled(32, 32, 9);
   const auto keyNumber = [](int n) {
     CellKey key;
-    key.file.file = static_cast<std::uint64_t>(n);
+    key.path = "/pictures/" + std::to_string(n) + ".jpg";
     key.cellWidth = kCell;
     return key;
   };
@@ -597,7 +677,7 @@ TEST_F(CellDiskCacheTest, TwoProgramsWritingTheSameCellsAtOnceNeverReadAPart) {
   const auto samplesOf = [](int n) { return Filled(40, 40, static_cast<std::uint8_t>(n * 50)); };
   const auto keyNumber = [](int n) {
     CellKey key;
-    key.file.file = static_cast<std::uint64_t>(n);
+    key.path = "/pictures/" + std::to_string(n) + ".jpg";
     key.cellWidth = kCell;
     return key;
   };

@@ -452,11 +452,11 @@ TEST(CellCacheTest, DropsTheLeastRecentlyUsedCellsBeyondItsLimit) {
   };
   const auto key = [](std::uint64_t file) {
     CellKey k;
-    k.file.file = file;
+    k.path = "/" + std::to_string(file);  // two bytes, held twice
     k.cellWidth = 140;
     return k;
   };
-  CellCache cache(3 * (1000 + sizeof(CellSamples) + 2 * sizeof(CellKey) + 64));
+  CellCache cache(3 * (1000 + sizeof(CellSamples) + 2 * sizeof(CellKey) + 64 + 2 * 2));
   for (std::uint64_t file = 1; file <= 3; ++file) cache.Insert(key(file), cell(1000));
   EXPECT_NE(cache.Find(key(1)), nullptr);  // 1 is now the most recently used
   cache.Insert(key(4), cell(1000));
