@@ -19,6 +19,11 @@
 //     Escape tapped 2 s after the grid started waiting on a slow share, and 2 s into the
 //     viewer's decode of one large photo there: tap to the process's end (escape_bench.cpp).
 //     Runs 3 times by default.
+//   tundralux_desktop_bench busy [runs] [program...]
+//     Escape with every core busy: run it beside one busy loop a core (the shared tool
+//     `loaded`). The list view 0.3 s and 1 s after the window appears, the grid 0.2 s after T
+//     on 43 photos, the viewer 0.3 s into the click's decode of the largest photo: tap to the
+//     process's end; "nsxiv" is timed on q while it shows that photo. Runs 3 times by default.
 //   tundralux_desktop_bench open [runs] [program...]
 //     The largest photo of the grid's page opened by a right click after the pointer rested on
 //     its cell for 0, 300 and 1500 ms: press to the first change and to the viewer's final
@@ -236,8 +241,8 @@ std::string Sibling(const char* self, const std::string& name) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
-  const bool pictureMode =
-      mode == "grid" || mode == "escape" || mode == "listing" || mode == "open" || mode == "share";
+  const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing" ||
+                           mode == "open" || mode == "share" || mode == "busy";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -247,7 +252,7 @@ int main(int argc, char** argv) {
     const std::string name = argv[a];
     if (name == "feh" || name == "nsxiv") {
       // The grid shows nsxiv the page's photos; the slow-share modes drive the launcher only.
-      if (mode == "grid" && name == "nsxiv") {
+      if ((mode == "grid" || mode == "busy") && name == "nsxiv") {
         programs.push_back({name, {"/usr/bin/" + name}});
       } else if (!pictureMode) {
         programs.push_back({name, {"/usr/bin/" + name, (folder / "picture.bmp").string()}});
@@ -285,6 +290,8 @@ int main(int argc, char** argv) {
       status = RunOpen(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "grid") {
       status = RunGrid(display, damageEvent, runs > 0 ? runs : 5, programs, setting);
+    } else if (mode == "busy") {
+      status = RunBusyEscape(display, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "escape") {
       status = RunEscape(display, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "share") {

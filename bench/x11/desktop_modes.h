@@ -24,6 +24,11 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
 // Escape while the grid or the viewer waits for a slow share: tap to the process's end.
 int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting);
+// Escape with every core busy (the benchmark run beside one busy loop a core): the list view
+// 0.3 s and 1 s after the window appears, the grid while its page loads, the viewer while it
+// decodes; a peer (nsxiv) on its own quit key.
+int RunBusyEscape(Display* display, int runs, const std::vector<Program>& programs,
+                  const BenchSetting& setting);
 // A large folder on a share slow to answer metadata: start to the first complete frame.
 int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
             const BenchSetting& setting);

@@ -3,6 +3,9 @@
 // while the viewer decodes one large photo: the time from the tap to the process's end, or "no
 // answer" within 30 s (it is killed then). And the start-up in a folder of 3000 entries whose
 // every metadata call waits: the first complete frame, beside the same folder read directly.
+// And Escape with every core busy (the benchmark run beside one busy loop a core): in the list
+// view 0.3 s and 1 s after the window appears, while the grid's page loads and while the viewer
+// decodes a large photo, beside a peer's own quit key.
 #include <X11/keysym.h>
 #include <signal.h>
 
@@ -204,6 +207,137 @@ int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
                                  std::to_string(std::filesystem::file_size(large) / 1000000) +
                                  " MB (" + large.filename().string() + "):";
   PrintAnswers(viewerWhat.c_str(), programs, viewer, viewerFailures);
+  return 0;
+}
+
+namespace {
+
+enum class BusyCase { list300, list1000, grid, viewer, count };
+
+// One run of a case on local disk: the time from the Escape tap to the process's end, or
+// nothing; failed is set when the run never got to the moment of the tap.
+std::optional<double> BusyEscapeRun(Display* display, e2e::XDriver& driver, const Program& program,
+                                    const BenchSetting& setting, BusyCase busy,
+                                    const std::filesystem::path& page,
+                                    const std::filesystem::path& single, const std::string& photo,
+                                    bool& failed) {
+  const std::filesystem::path log = setting.folder / "program.log";
+  failed = true;
+  std::unique_ptr<e2e::ChildProcess> child;
+  if (busy == BusyCase::list300 || busy == BusyCase::list1000) {
+    child = Start(program, setting.folder, log);
+    int width = 0, height = 0;
+    if (e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s)) {
+      std::this_thread::sleep_for(busy == BusyCase::list300 ? 300ms : 1000ms);
+      failed = false;
+    }
+  } else {
+    LauncherRun run =
+        OpenOnWholeDesktop(display, driver, program, busy == BusyCase::grid ? page : single, log);
+    child = std::move(run.child);
+    if (run.window != 0 && busy == BusyCase::grid) {
+      // Escape while the page's cells are decoded.
+      Tap(driver, XK_t);
+      std::this_thread::sleep_for(200ms);
+      failed = false;
+    } else if (run.window != 0) {
+      const e2e::Image list = e2e::Capture(display, run.window, run.width, run.height);
+      Tap(driver, XK_t);
+      Settle(display, run.window, run.width, run.height, 1s, 60s, &list);
+      const int cell = ListingNumber(single, photo) - 1;
+      if (cell >= 0) {
+        // Pressed as soon as the pointer is there, before any decode ahead: Escape comes
+        // while the click's own decode runs.
+        driver.MovePointer(200 * (cell % kPageColumns) + 110, 200 * (cell / kPageColumns) + 200);
+        std::this_thread::sleep_for(20ms);
+        driver.SetButton(3, true);
+        std::this_thread::sleep_for(150ms);
+        driver.SetButton(3, false);
+        std::this_thread::sleep_for(150ms);
+        failed = false;
+      }
+    }
+  }
+  std::optional<double> answer;
+  if (!failed) answer = AnswerToEscape(*child, driver, kAnswerLimit);
+  driver.MovePointer(1801, 1001);
+  if (child->Running()) Stop(child);
+  return answer;
+}
+
+// A peer showing the large photo, ended by its own quit key 1 s after its window appears.
+std::optional<double> PeerQuitRun(Display* display, e2e::XDriver& driver, const Program& program,
+                                  const BenchSetting& setting, const std::filesystem::path& photo,
+                                  bool& failed) {
+  Program shown = program;
+  shown.arguments.push_back(photo.string());
+  auto child = Start(shown, setting.folder, setting.folder / "peer.log");
+  int width = 0, height = 0;
+  failed = !e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s);
+  std::optional<double> answer;
+  if (!failed) {
+    std::this_thread::sleep_for(1s);
+    answer = AnswerToEscape(*child, driver, kAnswerLimit, XK_q);
+  }
+  if (child->Running()) Stop(child);
+  return answer;
+}
+
+}  // namespace
+
+int RunBusyEscape(Display* display, int runs, const std::vector<Program>& programs,
+                  const BenchSetting& setting) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts(
+        "busy escape benchmark skipped: no photos; scripts/bench fetches them into "
+        "build/bench-photos once, or set TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
+    return 0;
+  }
+  e2e::XDriver driver(serverName);
+  const std::filesystem::path page = setting.folder / "page";
+  FillPage(MakePlaceholderPage(page, photos, kPageCells - 2));
+  const std::filesystem::path large =
+      *std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+      });
+  const std::filesystem::path single = setting.folder / "single";
+  FillPage(MakePlaceholderPage(single, {large}, 1));
+
+  const std::size_t count = programs.size();
+  const auto cases = static_cast<std::size_t>(BusyCase::count);
+  std::vector<std::vector<std::vector<std::optional<double>>>> answers(
+      cases, std::vector<std::vector<std::optional<double>>>(count));
+  std::vector<std::vector<int>> failures(cases, std::vector<int>(count, 0));
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t c = 0; c < cases; ++c) {
+      for (std::size_t p = 0; p < count; ++p) {
+        bool failed = false;
+        const bool peer = programs[p].label == "nsxiv" || programs[p].label == "feh";
+        // A peer has no list or grid of its own here: it is timed once a run, showing the photo.
+        if (peer && c != 0) continue;
+        const auto answer =
+            peer ? PeerQuitRun(display, driver, programs[p], setting, large, failed)
+                 : BusyEscapeRun(display, driver, programs[p], setting, static_cast<BusyCase>(c),
+                                 page, single, large.filename().string(), failed);
+        if (failed) {
+          failures[c][p] += 1;
+        } else {
+          answers[c][p].push_back(answer);
+        }
+      }
+    }
+  }
+  std::printf(
+      "Escape with every core busy (run it beside one busy loop a core), %d runs each: tap to "
+      "the process's end (no answer: not within %lld s); a peer is timed on its own quit key "
+      "(q), 1 s after its window shows the photo, under the first case\n",
+      runs, static_cast<long long>(kAnswerLimit.count()));
+  const char* what[] = {
+      "list view, 0.3 s after the window appears:", "list view, 1 s after the window appears:",
+      "grid, 0.2 s after T on 43 photos:",
+      "viewer, 0.3 s into the click's decode of the largest photo:"};
+  for (std::size_t c = 0; c < cases; ++c) PrintAnswers(what[c], programs, answers[c], failures[c]);
   return 0;
 }
 

@@ -67,9 +67,9 @@ void FillPage(const PageFiles& files) {
 }
 
 std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
-                                     std::chrono::milliseconds limit) {
+                                     std::chrono::milliseconds limit, unsigned long keysym) {
   const Clock::time_point start = Clock::now();
-  driver.SetKey(XK_Escape, true);
+  driver.SetKey(keysym, true);
   bool held = true;
   std::optional<double> answer;
   while (Clock::now() - start < limit) {
@@ -78,12 +78,12 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
       break;
     }
     if (held && Clock::now() - start >= 100ms) {
-      driver.SetKey(XK_Escape, false);
+      driver.SetKey(keysym, false);
       held = false;
     }
     std::this_thread::sleep_for(2ms);
   }
-  if (held) driver.SetKey(XK_Escape, false);
+  if (held) driver.SetKey(keysym, false);
   if (!answer) {
     child.Signal(SIGKILL);
     child.WaitForExit(30s);

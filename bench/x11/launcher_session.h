@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,10 +41,12 @@ int ListingNumber(const std::filesystem::path& folder, const std::string& name);
 // Writes each photo into its file in place: the same entries in the same listing order.
 void FillPage(const PageFiles& files);
 
-// Taps Escape (held 100 ms) and waits for the process to end: the milliseconds from the tap,
-// or nothing when it did not end within limit (it is killed then).
+// Taps Escape (or another key that ends the program, held 100 ms) and waits for the process to
+// end: the milliseconds from the tap, or nothing when it did not end within limit (it is
+// killed then).
 std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
-                                     std::chrono::milliseconds limit);
+                                     std::chrono::milliseconds limit,
+                                     unsigned long keysym = XK_Escape);
 
 // Holds the key for the given time and releases it.
 void Tap(e2e::XDriver& driver, unsigned long keysym,

@@ -15,8 +15,9 @@ void StartFillingTrigTables();
 // Returns once the tables hold their values: waits for the second thread, or fills tables
 // still left for later on the calling thread; at once when there is nothing to fill.
 void AwaitTrigTables();
-// Ends the filling of tables about to be released: stops the second thread and waits for it
-// to end; their contents are undefined afterwards.
+// Ends the filling of tables about to be released, without waiting: a second thread still
+// filling them is told to stop and takes them over (sinTable and cosTable are empty
+// afterwards), freeing them as it ends; otherwise their contents are undefined afterwards.
 void AbandonTrigTables();
 // The angle in radians that entry a of the trig tables holds, computed exactly as the tables
 // are: a × 0.017453292516666667 ÷ 1000 in double precision, in that order.

@@ -8,7 +8,9 @@
 // at the lowest priority, once the window shows its first frame (on a machine with few cores
 // the fill would otherwise slow the window's opening and its first frame down). The tables are
 // created and owned by the calling thread; the builder writes only their floats and is joined
-// before anyone reads or releases them.
+// before anyone reads them. Released before it is done (the program ends), they are handed to
+// the builder instead, which frees them as it stops: with every core busy a thread of the
+// lowest priority may not run for a long time, and the end of the program never waits for it.
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -22,14 +24,22 @@ namespace {
 
 constexpr double kDegreeFactor = 0.017453292516666667;
 
-// The thread filling the tables, joinable from its start until AwaitTrigTables; and whether
-// tables were created and not yet given to a filler. Both touched only by the thread that
-// runs start-up, the loop and exit.
+// What the builder shares with the thread that started it. The tables are the world's until
+// they are released unfilled: then they are handed over here and go with the builder's end.
+struct Fill {
+  float* sines;
+  float* cosines;
+  std::atomic<bool> stop{false};  // the rest is never read
+  std::unique_ptr<float[]> ownedSines;
+  std::unique_ptr<float[]> ownedCosines;
+};
+
+// The thread filling the tables, joinable from its start until AwaitTrigTables or
+// AbandonTrigTables, with what it fills; and whether tables were created and not yet given
+// to a filler. Touched only by the thread that runs start-up, the loop and exit.
 std::thread builder;
+std::shared_ptr<Fill> fill;
 bool fillPending = false;
-// Set when the world is released before the builder is done: the rest is never read, so the
-// builder stops instead of making the exit wait for a low-priority thread.
-std::atomic<bool> stopFilling = false;
 
 // Creates both tables, sine first, unless either exists; false when they existed.
 bool CreateTrigTables() {
@@ -39,9 +49,9 @@ bool CreateTrigTables() {
   return true;
 }
 
-void FillTrigTables(float* sines, float* cosines) {
+void FillTrigTables(float* sines, float* cosines, const std::atomic<bool>* stop = nullptr) {
   for (int a = 0; a < trigTableSize; ++a) {
-    if (a % 65536 == 0 && stopFilling.load(std::memory_order_relaxed)) return;
+    if (stop != nullptr && a % 4096 == 0 && stop->load(std::memory_order_relaxed)) return;
     const double angle = TrigTableAngle(a);
     sines[a] = static_cast<float>(std::sin(angle));
     cosines[a] = static_cast<float>(std::cos(angle));
@@ -49,9 +59,10 @@ void FillTrigTables(float* sines, float* cosines) {
 }
 
 // The second thread: on spare time only, so that the window and the loop never wait for it.
-void FillTrigTablesBeside(float* sines, float* cosines) {
+// It holds what it fills until it ends.
+void FillTrigTablesBeside(std::shared_ptr<Fill> work) {
   platform::YieldThreadToOthers();
-  FillTrigTables(sines, cosines);
+  FillTrigTables(work->sines, work->cosines, &work->stop);
 }
 
 }  // namespace
@@ -74,18 +85,28 @@ void CreateTrigTablesToFillLater() {
 void StartFillingTrigTables() {
   if (!fillPending || builder.joinable()) return;
   fillPending = false;
-  builder = std::thread(FillTrigTablesBeside, worldState.sinTable.get(), worldState.cosTable.get());
+  fill = std::make_shared<Fill>();
+  fill->sines = worldState.sinTable.get();
+  fill->cosines = worldState.cosTable.get();
+  builder = std::thread(FillTrigTablesBeside, fill);
 }
 
 void AbandonTrigTables() {
-  stopFilling = true;
-  if (builder.joinable()) builder.join();
-  stopFilling = false;
   fillPending = false;
+  if (!builder.joinable()) return;
+  // The builder may get no time for long: it is not waited for, and frees the tables itself.
+  fill->stop = true;
+  fill->ownedSines = std::move(worldState.sinTable);
+  fill->ownedCosines = std::move(worldState.cosTable);
+  fill.reset();
+  builder.detach();
 }
 
 void AwaitTrigTables() {
-  if (builder.joinable()) builder.join();
+  if (builder.joinable()) {
+    builder.join();
+    fill.reset();
+  }
   if (fillPending) {
     fillPending = false;
     FillTrigTables(worldState.sinTable.get(), worldState.cosTable.get());
