@@ -39,10 +39,21 @@ StartedTask::~StartedTask() {
     thread_.join();
     return;
   }
+  GiveUpLocked();
+  thread_.detach();
+}
+
+void StartedTask::Abandon() {
+  const std::lock_guard lock(end_->mutex);
+  if (!end_->done) GiveUpLocked();
+}
+
+// Under end_->mutex, before the task has ended: counted once until its thread ends.
+void StartedTask::GiveUpLocked() {
   task_->cancel_ = true;
+  if (end_->givenUp) return;
   end_->givenUp = true;
   tasksLeftBehind += 1;
-  thread_.detach();
 }
 
 bool StartedTask::Ended() const {
@@ -60,8 +71,7 @@ bool StartedTask::Wait() {
     if (keepWaiting) continue;
     task_->cancel_ = true;
     if (end_->ended.wait_for(lock, kStopPatience, [&] { return end_->done; })) break;
-    end_->givenUp = true;
-    tasksLeftBehind += 1;
+    GiveUpLocked();
     lock.unlock();
     thread_.detach();
     return false;

@@ -39,12 +39,17 @@ class StartedTask {
 
   // Whether Run has returned.
   bool Ended() const;
+  // Tells an unfinished task to stop and counts it among the tasks left behind until it ends,
+  // without waiting for it: whoever drops it need not wait for a read that does not return.
+  void Abandon();
   // Waits for it as RunWhileAnswering does, with the same result; only once.
   bool Wait();
 
   struct End;
 
  private:
+  void GiveUpLocked();
+
   std::shared_ptr<AnsweredTask> task_;
   std::shared_ptr<End> end_;
   std::thread thread_;

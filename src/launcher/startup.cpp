@@ -79,7 +79,7 @@ bool StartUp() {
 }
 
 bool RunExitSteps() {
-  DropDecodeAhead();
+  EndDecodeAhead();
   const bool workersEnded = StopThumbnailWork(kStopPatience);
   ReleaseScreenPlanes();
   ReleaseWorld();

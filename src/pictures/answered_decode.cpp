@@ -112,6 +112,10 @@ bool PictureDecode::NearlyDone() const {
   return task_->NearlyDone();
 }
 
+void PictureDecode::Abandon() {
+  started_->Abandon();
+}
+
 bool PictureDecode::GivenUp() const {
   return givenUp_;
 }

@@ -43,6 +43,9 @@ class PictureDecode {
   // Whether the decode has ended, and whether three quarters of its rows are in.
   bool Ended() const;
   bool NearlyDone() const;
+  // Tells an unfinished decode to stop, without waiting; it counts among the tasks left behind
+  // (TasksLeftBehind) until it has ended. It is not to be finished afterwards.
+  void Abandon();
   // Waits for the end while the window stays answered; only once. False, with width and
   // height 0, when the file is refused, or when the wait was given up.
   bool Finish(std::uint32_t& width, std::uint32_t& height);

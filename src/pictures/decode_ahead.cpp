@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pictures/memory_return.h"
 #include "pictures/texture_loader.h"
 
 namespace {
@@ -22,12 +23,24 @@ struct Ahead {
   platform::FileIdentity file;
 };
 Ahead ahead;
+// A decode ahead dropped before it ended, told to stop: no other starts until it has, so that
+// on storage whose reads hang, resting on cell after cell leaves at most this one behind.
+std::unique_ptr<PictureDecode> stopping;
+
+// Its memory goes back off the main thread, which has frames to draw.
+void ReturnLater(std::unique_ptr<PictureDecode> decode) {
+  ReturnMemoryLater(std::shared_ptr<PictureDecode>(std::move(decode)));
+}
 
 void Drop() {
-  const bool held = ahead.decode != nullptr;
+  if (!ahead.decode) return;
+  if (ahead.decode->Ended()) {
+    ReturnLater(std::move(ahead.decode));
+  } else {
+    ahead.decode->Abandon();
+    stopping = std::move(ahead.decode);
+  }
   ahead = {};
-  // A finished decode's pixels were freed with it; a running one frees its own as it ends.
-  if (held) platform::GiveBackFreeMemory();
 }
 
 bool AheadOf(const std::string& path, const platform::FileIdentity& file) {
@@ -40,9 +53,10 @@ bool PointerRestsOn(const char* path, const platform::FileIdentity& file) {
   const std::string resting = path != nullptr ? path : "";
   const Clock::time_point now = Clock::now();
   if (resting != rest.path || !(file == rest.file)) rest = {resting, file, now};
+  if (stopping && stopping->Ended()) ReturnLater(std::move(stopping));
   // Leaving the cell drops its decode, unless so little is left that it may as well end.
   if (ahead.decode && !AheadOf(rest.path, rest.file) && !ahead.decode->NearlyDone()) Drop();
-  const bool due = !rest.path.empty() && now - rest.since >= kRestBeforeDecode;
+  const bool due = !stopping && !rest.path.empty() && now - rest.since >= kRestBeforeDecode;
   if (due && !AheadOf(rest.path, rest.file) &&
       !textureLoader.BufferHolds(rest.path.c_str(), rest.file)) {
     Drop();
@@ -70,4 +84,11 @@ bool DecodeAheadEnded() {
 void DropDecodeAhead() {
   Drop();
   rest = {};
+}
+
+void EndDecodeAhead() {
+  Drop();
+  rest = {};
+  // Not waited for: one still running was counted as left behind when it was dropped.
+  stopping.reset();
 }

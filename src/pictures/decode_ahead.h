@@ -6,7 +6,9 @@
 // takes it when it is of the same file, unchanged since: finished, or still to be waited for.
 // Nothing is started for the picture the picture buffer already holds, nor for one larger
 // than kDecodeAheadMaxPixels, and at most one picture is held beside the buffer: its memory
-// is given back once it is dropped or taken.
+// is given back, off the main thread, once it is dropped or taken. A decode dropped before it
+// ended is told to stop and counted among the tasks left behind until it has; no other decode
+// ahead starts meanwhile, so a share whose reads hang holds at most one.
 #pragma once
 
 #include <chrono>
@@ -32,5 +34,8 @@ std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,
                                                const platform::FileIdentity& file);
 // Whether a decode ahead has ended and waits to be taken (tests, benchmarks).
 bool DecodeAheadEnded();
-// Drops the decode ahead, if any (a view switch, the end of the program, tests).
+// Drops the decode ahead, if any (a view switch, tests).
 void DropDecodeAhead();
+// The same at the end of the program: one dropped earlier that has not stopped yet is let go
+// too, left to end with the process.
+void EndDecodeAhead();

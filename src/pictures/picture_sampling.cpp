@@ -1,5 +1,6 @@
 #include "pictures/picture_sampling.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -67,9 +68,13 @@ void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y
 
 void DrawMappedSamples(const SampledPicture& samples, const SampleMap& map, float step, int x0,
                        int y0) {
-  if (map.columnOf.size() != map.width || map.rowOf.size() != map.height) return;
-  DrawWalk(
-      samples, map.width, map.height, step, x0, y0, 0,
-      [&](std::uint32_t x) { return map.columnOf[x]; },
-      [&](std::uint32_t y) { return map.rowOf[y]; });
+  if (map.columnsTaken.size() != samples.width || map.rowsTaken.size() != samples.height) return;
+  const auto lastTakenAtOrBefore = [](const std::vector<std::uint32_t>& taken) {
+    return [&taken](std::uint32_t position) {
+      const auto after = std::upper_bound(taken.begin(), taken.end(), position);
+      return after == taken.begin() ? 0u : static_cast<std::uint32_t>(after - taken.begin() - 1);
+    };
+  };
+  DrawWalk(samples, map.width, map.height, step, x0, y0, 0, lastTakenAtOrBefore(map.columnsTaken),
+           lastTakenAtOrBefore(map.rowsTaken));
 }

@@ -40,13 +40,15 @@ void WalkSamplePositions(std::uint32_t length, float step, Visit visit) {
 void DrawSampledPicture(const SampledPicture& picture, float step, int x0, int y0, ElementId id);
 
 // The same walk over a width × height picture of which only some columns and rows are at hand
-// (a thumbnail cell's samples): source column x is read from the samples' column columnOf[x],
-// source row y from row rowOf[y]. No ids are stamped.
+// (a thumbnail cell's samples): source column x is read from the last sample column taken at
+// or before it (the first, before any), source row y likewise. Only the positions the walk
+// reaches on the screen are looked up, so the cost follows the window, not the picture's
+// claimed size. No ids are stamped.
 struct SampleMap {
   std::uint32_t width = 0;  // the whole picture's size
   std::uint32_t height = 0;
-  std::vector<std::uint32_t> columnOf;  // width entries, each below the samples' width
-  std::vector<std::uint32_t> rowOf;     // height entries, each below the samples' height
+  std::vector<std::uint32_t> columnsTaken;  // the source column of each sample column, ascending
+  std::vector<std::uint32_t> rowsTaken;     // the source row of each sample row, ascending
 };
 void DrawMappedSamples(const SampledPicture& samples, const SampleMap& map, float step, int x0,
                        int y0);

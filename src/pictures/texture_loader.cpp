@@ -11,6 +11,7 @@
 
 #include "pictures/answered_decode.h"
 #include "pictures/decode_ahead.h"
+#include "pictures/memory_return.h"
 #include "platform/binary_layout.h"
 #include "platform/platform.h"
 
@@ -200,8 +201,7 @@ void TextureLoader::FillBufferWithDescribed(const PictureInfo& info) {
     CopyKeyed(std::size_t{decodedWidth} * decodedHeight, bits->data());
     MarkBufferHolds(described.path, described.identity, decodedWidth, decodedHeight);
   }
-  bits.reset();
-  platform::GiveBackFreeMemory();
+  ReturnMemoryLater(std::move(bits));
 }
 
 void TextureLoader::AdoptSize(std::uint32_t decodedWidth, std::uint32_t decodedHeight,
@@ -252,8 +252,7 @@ std::int32_t TextureLoader::DecodePicture(const char* path, PictureInfo& info) {
       described = heldInBuffer;
     }
   }
-  decode.reset();
-  platform::GiveBackFreeMemory();
+  ReturnMemoryLater(std::shared_ptr<PictureDecode>(std::move(decode)));
   return result;
 }
 

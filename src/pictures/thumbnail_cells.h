@@ -5,8 +5,8 @@
 // drawn, idle workers decode the next page and then the previous one. A job names its file by
 // the path of the folder the listing read (the start directory when the browsed folder cannot
 // be entered) joined with the entry's name, and is keyed by that path, the file's size and
-// times and the cell size, so a page seen before comes from the cache unless a file changed. The main thread
-// makes no file-system call for any of it.
+// times and the cell size, so a page seen before comes from the cache unless a file changed. The
+// main thread makes no file-system call for any of it.
 #pragma once
 
 #include <chrono>
