@@ -23,7 +23,8 @@
 //     Escape with every core busy: run it beside one busy loop a core (the shared tool
 //     `loaded`). The list view 0.3 s and 1 s after the window appears, the grid 0.2 s after T
 //     on 43 photos, the viewer 0.3 s into the click's decode of the largest photo: tap to the
-//     process's end; "nsxiv" is timed on q while it shows that photo. Runs 3 times by default.
+//     process's end (a, b, c, d; TUNDRALUX_BENCH_BUSY_PARTS picks some); "nsxiv" is timed on q
+//     while it shows that photo. Runs 3 times by default.
 //   tundralux_desktop_bench open [runs] [program...]
 //     The largest photo of the grid's page opened by a right click after the pointer rested on
 //     its cell for 0, 300 and 1500 ms: press to the first change and to the viewer's final
@@ -41,9 +42,10 @@
 //     Runs 3 times by default.
 //
 // A program given as a path runs in a small folder of its own; "feh" and "nsxiv" are shown a
-// picture of that folder. The photos of grid and escape are those scripts/bench fetches
-// (TUNDRALUX_BENCH_PHOTOS, else build/bench-photos beside this program). Benchmarks measure and
-// print; they never fail on time.
+// picture of that folder. With TUNDRALUX_BENCH_STACKS set, a program that does not end on
+// Escape has its threads' stacks written to /tmp/stacks-PID.txt (gdb) before it is killed. The
+// photos of grid and escape are those scripts/bench fetches (TUNDRALUX_BENCH_PHOTOS, else
+// build/bench-photos beside this program). Benchmarks measure and print; they never fail on time.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <signal.h>
@@ -291,7 +293,9 @@ int main(int argc, char** argv) {
     } else if (mode == "grid") {
       status = RunGrid(display, damageEvent, runs > 0 ? runs : 5, programs, setting);
     } else if (mode == "busy") {
-      status = RunBusyEscape(display, runs > 0 ? runs : 3, programs, setting);
+      const char* parts = std::getenv("TUNDRALUX_BENCH_BUSY_PARTS");
+      status = RunBusyEscape(display, runs > 0 ? runs : 3, programs, setting,
+                             parts != nullptr && *parts != '\0' ? parts : "abcd");
     } else if (mode == "escape") {
       status = RunEscape(display, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "share") {

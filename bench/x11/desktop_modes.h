@@ -26,9 +26,10 @@ int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting);
 // Escape with every core busy (the benchmark run beside one busy loop a core): the list view
 // 0.3 s and 1 s after the window appears, the grid while its page loads, the viewer while it
-// decodes; a peer (nsxiv) on its own quit key.
+// decodes (parts holds the letters of those to run: a, b, c, d); a peer (nsxiv) on its own quit
+// key.
 int RunBusyEscape(Display* display, int runs, const std::vector<Program>& programs,
-                  const BenchSetting& setting);
+                  const BenchSetting& setting, const std::string& parts);
 // A large folder on a share slow to answer metadata: start to the first complete frame.
 int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
             const BenchSetting& setting);

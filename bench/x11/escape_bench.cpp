@@ -273,11 +273,18 @@ std::optional<double> PeerQuitRun(Display* display, e2e::XDriver& driver, const 
   shown.arguments.push_back(photo.string());
   auto child = Start(shown, setting.folder, setting.folder / "peer.log");
   int width = 0, height = 0;
-  failed = !e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s);
+  Window window = 0;
+  failed = !e2e::WaitUntil([&] { return (window = MainWindow(display, width, height)) != 0; }, 30s);
   std::optional<double> answer;
   if (!failed) {
+    // The keyboard goes where the pointer is: into the peer's window.
+    int left = 0, top = 0;
+    Window inside = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top, &inside);
+    driver.MovePointer(left + width / 2, top + height / 2);
     std::this_thread::sleep_for(1s);
     answer = AnswerToEscape(*child, driver, kAnswerLimit, XK_q);
+    driver.MovePointer(1801, 1001);
   }
   if (child->Running()) Stop(child);
   return answer;
@@ -286,7 +293,7 @@ std::optional<double> PeerQuitRun(Display* display, e2e::XDriver& driver, const 
 }  // namespace
 
 int RunBusyEscape(Display* display, int runs, const std::vector<Program>& programs,
-                  const BenchSetting& setting) {
+                  const BenchSetting& setting, const std::string& parts) {
   const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
   if (photos.empty()) {
     std::puts(
@@ -311,11 +318,12 @@ int RunBusyEscape(Display* display, int runs, const std::vector<Program>& progra
   std::vector<std::vector<int>> failures(cases, std::vector<int>(count, 0));
   for (int run = 0; run < runs; ++run) {
     for (std::size_t c = 0; c < cases; ++c) {
+      if (parts.find(static_cast<char>('a' + c)) == std::string::npos) continue;
       for (std::size_t p = 0; p < count; ++p) {
         bool failed = false;
         const bool peer = programs[p].label == "nsxiv" || programs[p].label == "feh";
         // A peer has no list or grid of its own here: it is timed once a run, showing the photo.
-        if (peer && c != 0) continue;
+        if (peer && c != static_cast<std::size_t>(parts.front() - 'a')) continue;
         const auto answer =
             peer ? PeerQuitRun(display, driver, programs[p], setting, large, failed)
                  : BusyEscapeRun(display, driver, programs[p], setting, static_cast<BusyCase>(c),
@@ -337,7 +345,10 @@ int RunBusyEscape(Display* display, int runs, const std::vector<Program>& progra
       "list view, 0.3 s after the window appears:", "list view, 1 s after the window appears:",
       "grid, 0.2 s after T on 43 photos:",
       "viewer, 0.3 s into the click's decode of the largest photo:"};
-  for (std::size_t c = 0; c < cases; ++c) PrintAnswers(what[c], programs, answers[c], failures[c]);
+  for (std::size_t c = 0; c < cases; ++c) {
+    if (parts.find(static_cast<char>('a' + c)) == std::string::npos) continue;
+    PrintAnswers(what[c], programs, answers[c], failures[c]);
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -85,6 +86,12 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
   }
   if (held) driver.SetKey(keysym, false);
   if (!answer) {
+    if (std::getenv("TUNDRALUX_BENCH_STACKS") != nullptr) {
+      const std::string command = "gdb -p " + std::to_string(child.Pid()) +
+                                  " -batch -ex 'thread apply all bt 12' > /tmp/stacks-" +
+                                  std::to_string(child.Pid()) + ".txt 2>&1";
+      std::system(command.c_str());
+    }
     child.Signal(SIGKILL);
     child.WaitForExit(30s);
   }

@@ -90,12 +90,6 @@ void Pause(int milliseconds);
 // once when that much time has passed already.
 void WaitForNextRefresh();
 
-// ---- Threads ----
-
-// Lets the calling thread run only on time no other thread of the system wants: for work
-// that nothing waits for soon (the world's trig tables), so that it never slows the window.
-void YieldThreadToOthers();
-
 // ---- Memory ----
 
 // Hands the heap's free memory back to the system: a decode of a large picture leaves much

@@ -4,19 +4,21 @@
 // with it, so the tables keep it bit for bit.
 //
 // Filling them is the longest step of start-up, and nothing reads them before the world
-// operations would. So start-up only creates them, and they are filled on a second thread,
-// at the lowest priority, once the window shows its first frame (on a machine with few cores
-// the fill would otherwise slow the window's opening and its first frame down). The tables are
-// created and owned by the calling thread; the builder writes only their floats and is joined
-// before anyone reads them. Released before it is done (the program ends), they are handed to
-// the builder instead, which frees them as it stops: with every core busy a thread of the
-// lowest priority may not run for a long time, and the end of the program never waits for it.
+// operations would. So start-up only creates them, and they are filled on a second thread once
+// the window shows its first frame (on a machine with few cores the fill would otherwise slow
+// the window's opening and its first frame down). The tables are created and owned by the
+// calling thread; the builder writes only their floats and is joined before anyone reads them.
+// Released before it is done (the program ends), they are handed to the builder instead, which
+// frees them as it stops: the end of the program never waits for it.
+//
+// The builder keeps the normal priority: a process ends only once each of its threads has run
+// to its own end, and the last one tears the whole address space down, so with every core busy
+// a thread of the lowest priority would hold the end of the program up for a second.
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
 
-#include "platform/platform.h"
 #include "world/derived_tables.h"
 #include "world/world_state.h"
 
@@ -58,10 +60,8 @@ void FillTrigTables(float* sines, float* cosines, const std::atomic<bool>* stop 
   }
 }
 
-// The second thread: on spare time only, so that the window and the loop never wait for it.
-// It holds what it fills until it ends.
+// The second thread; it holds what it fills until it ends.
 void FillTrigTablesBeside(std::shared_ptr<Fill> work) {
-  platform::YieldThreadToOthers();
   FillTrigTables(work->sines, work->cosines, &work->stop);
 }
 
