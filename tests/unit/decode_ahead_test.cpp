@@ -3,6 +3,7 @@
 // picture shown opened again without a decode. Whatever the way, the click leaves the buffer,
 // the record, the flags and the pause as its own decode would.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "display/window_answer.h"
 #include "grid_window_fixture.h"
 #include "launcher/main_loop.h"
+#include "launcher/startup.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
 #include "pictures/answered_decode.h"
@@ -183,6 +185,60 @@ TEST_F(DecodeAheadTest, LeavingACellDropsItsDecodeAndAnotherCellOpensItsOwnPictu
   OpenPicture(b);
   EXPECT_TRUE(ClickOutcome::Now() == plainB);
   EXPECT_FALSE(DecodeAheadEnded());
+}
+
+// Threads and open files of the process, where the system tells (none elsewhere).
+struct ProcessCounts {
+  int threads = -1;
+  int files = -1;
+  static ProcessCounts Now() {
+    ProcessCounts counts;
+#ifdef __linux__
+    const auto entries = [](const char* folder) {
+      int n = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+      return n;
+    };
+    counts.threads = entries("/proc/self/task");
+    counts.files = entries("/proc/self/fd");
+#endif
+    return counts;
+  }
+};
+
+// Storage whose reads hang once the page is shown: resting on cell after cell starts one
+// decode ahead, which hangs; leaving it tells it to stop and counts it, and no other starts
+// while it has not stopped, so threads and open files stay bounded. Escape still ends the
+// program, leaving the stuck decode to the end of the process.
+TEST_F(DecodeAheadTest, RestingOnCellAfterCellOfAHungShareLeavesOneDecodeBehind) {
+  Browse({{"a.bmp", Halves(60, 40)},
+          {"b.bmp", Halves(61, 40)},
+          {"c.bmp", Halves(62, 40)},
+          {"d.bmp", Halves(63, 40)},
+          {"e.bmp", Halves(64, 40)}});
+  ShowGrid();
+  textureLoader.ForgetDecodedFiles();
+  const ProcessCounts before = ProcessCounts::Now();
+  scripted::HoldFileReads(".bmp");
+  for (int round = 0; round < 2; ++round) {
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"}) {
+      ASSERT_TRUE(PointAtCell(EntryNumber(name))) << name;
+      const auto until = std::chrono::steady_clock::now() + kRestBeforeDecode * 2;
+      Rest([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+  }
+  EXPECT_EQ(scripted::HeldReaders(), 1) << "one decode ahead, stuck in its read";
+  EXPECT_EQ(TasksLeftBehind(), 1);
+  const ProcessCounts after = ProcessCounts::Now();
+  // The stuck decode, and the thread that gives decode memory back.
+  EXPECT_LE(after.threads, before.threads + 2);
+  EXPECT_LE(after.files, before.files + 1);
+
+  scripted::HoldKeys({platform::kKeyEscape});
+  RunPass();
+  scripted::ReleaseAllKeys();
+  EXPECT_EQ(launcherState.quitRequested, 1);
+  EXPECT_FALSE(RunExitSteps()) << "the stuck decode is left to the end of the process";
 }
 
 // The last picture shown opens again without a read while its file is unchanged; a changed

@@ -11,7 +11,10 @@
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
+#include "pictures/cell_samples.h"
+#include "pictures/picture_sampling.h"
 #include "pictures/picture_view.h"
+#include "pictures/provisional_picture.h"
 #include "pictures/texture_loader.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
@@ -132,6 +135,50 @@ TEST_F(PictureViewTest, WalksThatCannotAdvanceEndWithAnEmptyOrPartialView) {
   PointAt(0, 0);
   DrawPictureView();
   EXPECT_EQ(DrawnBox()[0], -1);  // its visible part lies far to the left of the screen
+}
+
+// The stand-in of a picture whose header claims 100,000,000 × 1 pixels: each shown position
+// takes the last sample the cell took at or before it, looked up for what reaches the screen
+// alone (no table as long as the claimed width).
+TEST_F(PictureViewTest, TheStandInOfAHugeClaimShowsTheSampleTakenAtOrBeforeEachPosition) {
+  UseScreen(320, 240);
+  constexpr std::uint32_t kWide = 100'000'000;
+  constexpr int kCell = 140;
+  CellSamples samples;
+  samples.decoded = true;
+  samples.width = kWide;
+  samples.height = 1;
+  const CellSampleCounts counts = CountCellSamples(kWide, 1, kCell);
+  samples.columns = counts.columns;
+  samples.rows = counts.rows;
+  for (std::uint32_t i = 0; i < samples.columns; ++i) {
+    samples.rgb.insert(samples.rgb.end(), {static_cast<std::uint8_t>(i), 0, 200});
+  }
+  std::vector<std::uint32_t> taken;
+  WalkSamplePositions(kWide, ReducedPictureStep(kWide, 1, kCell),
+                      [&](std::int64_t, std::uint32_t p) {
+                        taken.push_back(p);
+                        return true;
+                      });
+  ASSERT_EQ(taken.size(), samples.columns);
+
+  constexpr float kStep = 400000.0f;  // 250 source columns reach 320 pixels from x = 50
+  textureLoader.zoomStep = kStep;
+  PointAt(300, 120);
+  const PictureOrigin origin = PictureOriginAtCursor(kWide, 1, kStep, 0);
+  ASSERT_EQ(origin.x, 50);
+  DrawProvisionalPicture(samples, kCell, 0);
+  int checked = 0;
+  WalkSamplePositions(kWide, kStep, [&](std::int64_t tx, std::uint32_t position) {
+    const int x = origin.x + 2 * static_cast<int>(tx);
+    if (x >= screenPlanes.width) return false;
+    const auto atOrBefore =
+        std::count_if(taken.begin(), taken.end(), [&](std::uint32_t t) { return t <= position; });
+    EXPECT_EQ(PixelAt(x, origin.y), (unsigned(atOrBefore - 1) << 16) | 200) << "x " << x;
+    ++checked;
+    return true;
+  });
+  EXPECT_EQ(checked, (screenPlanes.width - origin.x) / 2);
 }
 
 // The whole path through the main loop: T shows the grid, a right click on a BMP thumbnail
