@@ -22,6 +22,10 @@ class AnsweredTask {
   // Set when the waiter gives up; Run should end soon after, as a failure.
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
+ protected:
+  // The same, for waits inside Run that look at it themselves.
+  const std::atomic<bool>& CancelFlag() const { return cancel_; }
+
  private:
   friend class StartedTask;
   std::atomic<bool> cancel_{false};

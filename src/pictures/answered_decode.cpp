@@ -7,6 +7,7 @@
 
 #include "display/answered_task.h"
 #include "display/window_answer.h"
+#include "pictures/decode_budget.h"
 #include "state/launcher_state.h"
 
 namespace {
@@ -46,7 +47,6 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
                 std::vector<std::uint32_t>&) override {
     stride_ = std::size_t{width} * 4;
-    base_ = pixels_->Reserve(stride_ * height);
     width_ = width;
     height_ = height;
     rowsWanted_ = height;
@@ -54,11 +54,19 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     for (std::uint32_t row = 0; row < height; ++row) rows[row] = row;
   }
   void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
+    if (base_ == nullptr || row >= height_) return;
     std::memcpy(base_ + std::size_t{row} * stride_, rgba, stride_);
     rowsTaken_.fetch_add(1, std::memory_order_relaxed);
   }
   bool Cancelled() const override { return cancelled(); }
-  bool Reserve(std::uint64_t) override { return !cancelled(); }
+  // The decode's own memory, the whole picture's pixels and the list of its rows are reserved
+  // before the pixels are allocated.
+  bool Reserve(std::uint64_t bytes) override {
+    const std::uint64_t picture = std::uint64_t{stride_} * height_;
+    if (!reserved_.Take(bytes + picture + std::uint64_t{height_} * 4, CancelFlag())) return false;
+    base_ = pixels_->Reserve(static_cast<std::size_t>(picture));
+    return true;
+  }
 
   bool NearlyDone() const {
     const std::uint32_t wanted = rowsWanted_.load();
@@ -86,6 +94,8 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   std::uint32_t height_ = 0;
   std::atomic<std::uint32_t> rowsWanted_{0};
   std::atomic<std::uint32_t> rowsTaken_{0};
+  // Held until the task goes, with the pixels it decoded into.
+  BudgetReservation reserved_{{&ProgramDecodeBudget(), kShownDecodeBytes}};
 };
 
 PictureDecode::PictureDecode(const char* path, std::uint64_t maxPixels,

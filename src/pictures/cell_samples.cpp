@@ -1,7 +1,6 @@
 #include "pictures/cell_samples.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -16,10 +15,8 @@ class CellSampler final : public platform::PictureRowSink {
  public:
   CellSampler(int cellWidth, const std::atomic<bool>& cancel, BudgetShare share,
               CellSamples& samples)
-      : cellWidth_(cellWidth), cancel_(cancel), share_(share), samples_(samples) {}
-  ~CellSampler() override {
-    if (share_.budget != nullptr && taken_ > 0) share_.budget->Give(taken_);
-  }
+      : cellWidth_(cellWidth), cancel_(cancel), reserved_(share), samples_(samples) {}
+
   CellSampler(const CellSampler&) = delete;
   CellSampler& operator=(const CellSampler&) = delete;
 
@@ -67,18 +64,12 @@ class CellSampler final : public platform::PictureRowSink {
 
   bool Cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
 
-  bool Reserve(std::uint64_t bytes) override {
-    if (share_.budget == nullptr || bytes == 0) return !Cancelled();
-    if (!share_.budget->Take(bytes, share_.limit, cancel_)) return false;
-    taken_ += bytes;  // given back when the decode is over, however it ended
-    return true;
-  }
+  bool Reserve(std::uint64_t bytes) override { return reserved_.Take(bytes, cancel_); }
 
  private:
   int cellWidth_;
   const std::atomic<bool>& cancel_;
-  BudgetShare share_;
-  std::uint64_t taken_ = 0;
+  BudgetReservation reserved_;  // given back when the decode is over, however it ended
   CellSamples& samples_;
   std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
   std::vector<std::uint32_t> sourceRows_;     // the source row of each sample row
@@ -103,32 +94,6 @@ CellSampleCounts CountCellSamples(std::uint32_t width, std::uint32_t height, int
     return samples;
   };
   return {count(width), count(height)};
-}
-
-bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel) {
-  std::unique_lock lock(mutex_);
-  // Cancelling does not wake the wait: it is looked at a few times a frame instead.
-  while (held_ > 0 && held_ + bytes > limit) {
-    if (cancel.load(std::memory_order_relaxed)) return false;
-    given_.wait_for(lock, std::chrono::milliseconds(5));
-  }
-  if (cancel.load(std::memory_order_relaxed)) return false;
-  held_ += bytes;
-  peak_ = std::max(peak_, held_);
-  return true;
-}
-
-std::uint64_t DecodeBudget::Peak() {
-  const std::lock_guard lock(mutex_);
-  return peak_;
-}
-
-void DecodeBudget::Give(std::uint64_t bytes) {
-  {
-    const std::lock_guard lock(mutex_);
-    held_ -= bytes;
-  }
-  given_.notify_all();
 }
 
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,

@@ -9,13 +9,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "display/screen_planes.h"
+#include "pictures/decode_budget.h"
 
 struct CellSamples {
   bool decoded = false;  // false: no picture; nothing else is set but retry
@@ -31,33 +30,6 @@ struct CellSamples {
   // Memory the samples hold, for the cache's bound.
   std::size_t Bytes() const { return sizeof *this + rgb.capacity(); }
   bool operator==(const CellSamples&) const = default;
-};
-
-// The memory that decodes on several threads may hold at once: everything a decode holds
-// beyond its samples (rows, a progressive JPEG's coefficients, scratch, a platform's bitmap).
-// Two huge pictures decoded side by side would otherwise hold hundreds of megabytes at the
-// same moment.
-class DecodeBudget {
- public:
-  // Waits until bytes more keep what is held within limit, or until nothing is held (a
-  // picture larger than the limit is decoded alone); false, taking nothing, once cancel is
-  // set.
-  bool Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel);
-  void Give(std::uint64_t bytes);
-  // The most ever held at once (tests and benchmarks).
-  std::uint64_t Peak();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable given_;
-  std::uint64_t held_ = 0;
-  std::uint64_t peak_ = 0;
-};
-
-// A decode's part in a budget: it may take memory while what is held stays within limit.
-struct BudgetShare {
-  DecodeBudget* budget = nullptr;  // none: no limit
-  std::uint64_t limit = 0;
 };
 
 // The walk's step for a width × height picture in a cell cellWidth pixels wide.

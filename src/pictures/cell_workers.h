@@ -35,6 +35,7 @@
 #include "pictures/cell_cache.h"
 #include "pictures/cell_disk_tier.h"
 #include "pictures/cell_samples.h"
+#include "pictures/decode_budget.h"
 
 struct CellJob {
   CellKey key;                  // names the file by its whole path
@@ -149,7 +150,7 @@ class CellWorkers {
   unsigned lookingUp_ = 0;                           // workers inside a lookup
   std::vector<std::unique_ptr<Worker>> workers_;
   CellCache cache_;
-  DecodeBudget budget_;  // shared by the decodes, outside mutex_
+  DecodeBudget& budget_ = ProgramDecodeBudget();  // shared by every decode, outside mutex_
   std::uint64_t pageDecodeBytes_;
   std::uint64_t prefetchDecodeBytes_;
   bool stopping_ = false;

@@ -16,17 +16,8 @@ LauncherState& state = launcherState;
 
 // Cells are decoded by the workers into a cache of at most this many bytes.
 constexpr std::size_t kCellCacheBytes = std::size_t{64} << 20;
-// What decodes side by side may hold in proportion to their whole pictures. For the page
-// shown, two of the largest photos people keep (a progressive 5120 × 2880 holds 84 MB of
-// coefficients, an 18-megapixel one in 4:2:2 68 MB) still decode together, as they must for
-// a page to be ready in half the time of one thread; two larger still are decoded one after
-// the other, so that the peak stays bounded whatever a folder holds. The prefetch, which
-// nobody waits for, decodes such photos one at a time.
-constexpr std::uint64_t kPageDecodeBytes = std::uint64_t{160} << 20;
-constexpr std::uint64_t kPrefetchDecodeBytes = std::uint64_t{80} << 20;
-
 CellWorkers& Workers() {
-  static CellWorkers workers(kCellCacheBytes, kPageDecodeBytes, kPrefetchDecodeBytes);
+  static CellWorkers workers(kCellCacheBytes, kShownDecodeBytes, kPrefetchDecodeBytes);
   return workers;
 }
 

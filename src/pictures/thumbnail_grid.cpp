@@ -355,6 +355,8 @@ void PreviousThumbnailPage() {
 
 void OpenPicture(int k) {
   state.listShown = 0;
+  // The click's decode does not wait behind the prefetch's for the decode budget.
+  DropPrefetch();
   ProvisionalFrame provisional(k);
   ClassifyAndDecode(EntryName(k));
   // Asked to end while the picture was read: nothing is left to hold back.

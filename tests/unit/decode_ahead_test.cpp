@@ -21,6 +21,7 @@
 #include "picture_files.h"
 #include "pictures/answered_decode.h"
 #include "pictures/decode_ahead.h"
+#include "pictures/decode_budget.h"
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
@@ -144,12 +145,19 @@ TEST_F(DecodeAheadTest, AClickTakesTheDecodeAheadByteForByte) {
     ASSERT_TRUE(PointAtCell(k)) << name;
     Rest(DecodeAheadEnded);
     ASSERT_TRUE(DecodeAheadEnded()) << name;
+    // The decoded picture held beside the buffer counts in the decode budget.
+    EXPECT_GE(ProgramDecodeBudget().Held(), std::uint64_t{plain.width} * plain.height * 4) << name;
     const int* reads = CountReads(name);
     OpenPicture(k);
     EXPECT_EQ(*reads, 0) << name;
     EXPECT_TRUE(ClickOutcome::Now() == plain) << name;
     EXPECT_EQ(scripted::Pauses(), std::vector<int>{350}) << name;
     EXPECT_FALSE(DecodeAheadEnded()) << name;  // taken, not held beside the buffer
+    // Given back once the copy is made, off the main thread.
+    for (int i = 0; i < 200 && ProgramDecodeBudget().Held() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ProgramDecodeBudget().Held(), 0u) << name;
     scripted::OnMessagePoll(nullptr);
   }
 }

@@ -205,6 +205,22 @@ std::vector<std::uint8_t> EncodeWithRestarts(const TestPicture& picture) {
                              });
 }
 
+std::vector<std::uint8_t> EncodeInScanPerComponent(const TestPicture& picture) {
+  // Sequential (every coefficient in one pass), but not interleaved: a decoder reads all of Y
+  // before any of Cb.
+  static const jpeg_scan_info kScans[] = {
+      {1, {0, 0, 0, 0}, 0, 63, 0, 0},
+      {1, {1, 0, 0, 0}, 0, 63, 0, 0},
+      {1, {2, 0, 0, 0}, 0, 63, 0, 0},
+  };
+  return CompressWithLibjpeg(picture.width, picture.height, 3, JCS_RGB,
+                             PackedSamples(picture, false), [](jpeg_compress_struct& info) {
+                               jpeg_set_quality(&info, 95, TRUE);
+                               info.scan_info = kScans;
+                               info.num_scans = 3;
+                             });
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
@@ -226,6 +242,7 @@ int SubsamplingOf(JpegKind kind) {
     case JpegKind::baseline420:
     case JpegKind::progressive:
     case JpegKind::restartIntervals:
+    case JpegKind::multiScan:
       return TJSAMP_420;
     case JpegKind::baseline440:
       return TJSAMP_440;
@@ -239,6 +256,7 @@ int SubsamplingOf(JpegKind kind) {
 
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind) {
   if (kind == JpegKind::restartIntervals) return EncodeWithRestarts(picture);
+  if (kind == JpegKind::multiScan) return EncodeInScanPerComponent(picture);
   const bool grey = kind == JpegKind::greyscale;
   const std::vector<std::uint8_t> source = PackedSamples(picture, grey);
   const int flags = kind == JpegKind::progressive ? TJFLAG_PROGRESSIVE : 0;

@@ -51,6 +51,7 @@ enum class JpegKind {
   progressive,
   greyscale,
   restartIntervals,  // 4:2:0 with a restart marker every two MCU rows
+  multiScan,         // 4:2:0 sequential, one scan per component: held whole like a progressive
 };
 void WriteJpeg(const std::filesystem::path& path, const TestPicture& picture, JpegKind kind);
 std::vector<std::uint8_t> EncodeJpeg(const TestPicture& picture, JpegKind kind);

@@ -51,16 +51,40 @@ void StopWhenCancelled(j_common_ptr info) {
   if (sink != nullptr && sink->Cancelled()) std::longjmp(ErrorsOf(info).jump, 1);
 }
 
-// What a decode holds in proportion to the whole picture: a progressive file's coefficients,
-// 64 of 2 bytes a block of every component, kept until its last scan is read.
-std::uint64_t WholePictureBytes(const jpeg_decompress_struct& info) {
-  if (!info.progressive_mode) return 0;
-  std::uint64_t blocks = 0;
+// What libjpeg holds for a decode, known once the header is read (before it allocates any of
+// it): the coefficients of the whole picture when the file comes in several scans (progressive,
+// or sequential with a scan per component), 64 of 2 bytes a block of every component, blocks
+// counted as libjpeg pads them to whole sampling units; its working rows, at most ten rows of
+// blocks a sampling unit of every component (eight, and two more where the upsampling looks at
+// the rows around), and the rows the upsampling widens each small component into; and its
+// tables and buffers of a fixed size.
+std::uint64_t LibraryBytes(jpeg_decompress_struct& info) {
+  constexpr std::uint64_t kFixedBytes = 256 << 10;
+  const auto roundUp = [](std::uint64_t value, std::uint64_t unit) {
+    return unit == 0 ? value : (value + unit - 1) / unit * unit;
+  };
+  // libjpeg's sampling factors are small positive ints, checked as the header was read.
+  const auto factor = [](int value) { return static_cast<std::uint64_t>(value); };
+  const bool wholePicture = jpeg_has_multiple_scans(&info) != 0;
+  std::uint64_t bytes = kFixedBytes;
+  const std::uint64_t paddedWidth =
+      roundUp(info.image_width, DCTSIZE * factor(info.max_h_samp_factor));
   for (int c = 0; c < info.num_components; ++c) {
     const jpeg_component_info& component = info.comp_info[c];
-    blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    const std::uint64_t blocksAcross =
+        roundUp(component.width_in_blocks, factor(component.h_samp_factor));
+    if (wholePicture) {
+      const std::uint64_t blocksUp =
+          roundUp(component.height_in_blocks, factor(component.v_samp_factor));
+      bytes += blocksAcross * blocksUp * DCTSIZE2 * sizeof(JCOEF);
+    }
+    bytes += blocksAcross * DCTSIZE * factor(component.v_samp_factor) * (DCTSIZE + 2);
+    if (component.h_samp_factor != info.max_h_samp_factor ||
+        component.v_samp_factor != info.max_v_samp_factor) {
+      bytes += paddedWidth * factor(info.max_v_samp_factor);
+    }
   }
-  return blocks * DCTSIZE2 * sizeof(JCOEF);
+  return bytes;
 }
 
 // Adobe stores C, M, Y and K inverted (255 is no ink), so red = C × K / 255 and so on, rounded;
@@ -255,10 +279,10 @@ DecodeResult DecodeJpegRows(const OpenFile& file, std::uint64_t maxPixels, Pictu
   std::vector<std::uint32_t> columns;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  // What the decode holds: the coefficients, a scanline and the wanted columns of it.
+  // What the decode holds: libjpeg's own, a scanline and the wanted columns of it.
   const auto reserve = [&](jpeg_decompress_struct& info) {
     sink.WantRows(info.image_width, info.image_height, rows, columns);
-    return sink.Reserve(WholePictureBytes(info) + std::uint64_t{info.image_width} * 4 +
+    return sink.Reserve(LibraryBytes(info) + std::uint64_t{info.image_width} * 4 +
                         columns.size() * 4);
   };
   bool outOfMemory = false;

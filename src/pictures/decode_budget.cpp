@@ -1,0 +1,53 @@
+#include "pictures/decode_budget.h"
+
+#include <algorithm>
+#include <chrono>
+
+bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel) {
+  std::unique_lock lock(mutex_);
+  // Cancelling does not wake the wait: it is looked at a few times a frame instead.
+  while (held_ > 0 && held_ + bytes > limit) {
+    if (cancel.load(std::memory_order_relaxed)) return false;
+    given_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  if (cancel.load(std::memory_order_relaxed)) return false;
+  held_ += bytes;
+  peak_ = std::max(peak_, held_);
+  return true;
+}
+
+void DecodeBudget::Give(std::uint64_t bytes) {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ -= bytes;
+  }
+  given_.notify_all();
+}
+
+std::uint64_t DecodeBudget::Peak() {
+  const std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+std::uint64_t DecodeBudget::Held() {
+  const std::lock_guard lock(mutex_);
+  return held_;
+}
+
+DecodeBudget& ProgramDecodeBudget() {
+  static DecodeBudget budget;
+  return budget;
+}
+
+bool BudgetReservation::Take(std::uint64_t bytes, const std::atomic<bool>& cancel) {
+  if (cancel.load(std::memory_order_relaxed)) return false;
+  if (share_.budget == nullptr || bytes == 0) return true;
+  if (!share_.budget->Take(bytes, share_.limit, cancel)) return false;
+  taken_ += bytes;
+  return true;
+}
+
+void BudgetReservation::Release() {
+  if (share_.budget != nullptr && taken_ > 0) share_.budget->Give(taken_);
+  taken_ = 0;
+}
