@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "browse/entry_table.h"
 #include "browse/folder_listing.h"
@@ -12,6 +13,7 @@
 #include "display/window_answer.h"
 #include "launcher/command_line.h"
 #include "launcher/main_loop.h"
+#include "launcher/start_folder.h"
 #include "pictures/decode_ahead.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
@@ -40,13 +42,11 @@ bool OpenLauncherWindow() {
   return true;
 }
 
-bool StartUp() {
+bool StartUp(StartFolderReading* startFolder) {
   LauncherState& state = launcherState;
   SetWindowAnswer(AnswerWhileWaiting);
-  if (!platform::GetWorkingDirectory(state.startDirectory, sizeof state.startDirectory)) {
-    return false;
-  }
-  platform::GetWorkingDirectory(state.currentFolder, sizeof state.currentFolder);
+  std::optional<StartFolderReading> ownReading;
+  if (startFolder == nullptr) startFolder = &ownReading.emplace(std::nullopt);
   state.windowMode = kStartWindowMode;
   const WindowModeSetting& mode = WindowModeOf(kStartWindowMode);
   const platform::ScreenSize desktop = platform::DesktopSize();
@@ -54,8 +54,24 @@ bool StartUp() {
   ResizeScreenPlanes(logical.width, logical.height);
   screenPlanes.zoom = mode.zoom;
   state.thumbnailCellWidth = state.thumbnailCellHeight = mode.thumbnailCell;
-  InitialiseWorld();
-  OpenLauncherWindow();
+  // A start folder that does not answer gets the window first, answered while it is waited for.
+  const bool windowFirst = !startFolder->EndedWithin(kStartFolderPatience);
+  if (windowFirst) OpenLauncherWindow();
+  if (!startFolder->Wait()) {
+    state.quitRequested = 1;
+    return true;
+  }
+  if (!startFolder->Entered()) return true;
+  if (!platform::GetWorkingDirectory(state.startDirectory, sizeof state.startDirectory)) {
+    return false;
+  }
+  platform::GetWorkingDirectory(state.currentFolder, sizeof state.currentFolder);
+  InitialiseWorld(startFolder->Assets());
+  if (windowFirst) {
+    platform::ReloadWindowTextures();  // the world's bitmaps were not there yet
+  } else {
+    OpenLauncherWindow();
+  }
   if (!pictureBuffer)
     pictureBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPictureBufferBytes);
   textureLoader.pixels = pictureBuffer.get();
@@ -109,22 +125,38 @@ int RunLauncher(std::span<const std::string> arguments) {
     case CommandRequest::run:
       break;
   }
-  char reason[512];
-  // Entered before StartUp, which records it as the start directory and looks for the asset
-  // folders and the player there, exactly as if the program had been started inside it.
-  if (command.folder && !platform::EnterFolder(command.folder->c_str(), reason, sizeof reason)) {
-    ShowMistake("tundralux: cannot open folder '" + *command.folder + "': " + reason);
+  // Entered before StartUp records it as the start directory and looks for the asset folders
+  // and the player there, exactly as if the program had been started inside it. A folder that
+  // cannot be entered is refused before anything is started; one that does not answer at all
+  // gets the window first (StartUp), and is refused, should it fail, once it answers.
+  StartFolderReading startFolder(command.folder);
+  const auto refuseFolder = [&] {
+    ShowMistake("tundralux: cannot open folder '" + *command.folder + "': " + startFolder.Reason());
     return kUsageStatus;
+  };
+  if (startFolder.EndedWithin(kStartFolderPatience) && startFolder.Wait() &&
+      !startFolder.Entered()) {
+    return refuseFolder();
   }
+  char reason[512];
   if (!platform::StartPlatform(reason, sizeof reason)) {
     ShowMistake(std::string("tundralux: cannot start: ") + reason);
     return 1;
   }
-  if (!StartUp()) {
+  if (!StartUp(&startFolder)) {
     ShowMistake(
         "tundralux: cannot start: the working directory cannot be read or is longer than "
         "2999 characters");
     return 1;
+  }
+  if (launcherState.quitRequested == 1) {
+    // Asked to end while the start folder did not answer.
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  if (!startFolder.Entered()) {
+    platform::CloseDisplayWindow();
+    return refuseFolder();
   }
   UseCellDiskCache(!command.noCache);
   // The first frame goes out before the world's trig tables take a core to fill.

@@ -4,10 +4,16 @@
 #include <span>
 #include <string>
 
+class StartFolderReading;
+
 // Records the folders, sizes the screen, creates the world, opens the window, allocates the
-// picture buffer and the entry table and lists the start directory. False, with nothing
-// opened, when the working directory cannot be read or is longer than a folder path holds.
-bool StartUp();
+// picture buffer and the entry table and lists the start directory. The start folder's reads
+// (startFolder, begun by the caller; none: begun here, in the working directory) are waited for
+// first, with the window opened first when they take long (start_folder.h). False when the
+// working directory cannot be read or is longer than a folder path holds. True but nothing more
+// done when the start folder could not be entered (startFolder tells why), or when the program
+// was asked to end while it was waited for (quitRequested is 1).
+bool StartUp(StartFolderReading* startFolder = nullptr);
 // Opens the display window at W × zoom by H × zoom and hides the system cursor over it.
 bool OpenLauncherWindow();
 // Stops the thumbnail workers, then releases the screen planes and the world state. False

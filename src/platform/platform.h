@@ -362,6 +362,9 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
 void CloseDisplayWindow();
 // Clears the window's colour and depth buffers (nothing without a window).
 void ClearWindowBuffers();
+// Uploads the window's textures from the world's bitmaps again, for a window opened before the
+// world was filled (nothing without a window).
+void ReloadWindowTextures();
 // Shows one frame: width × height RGBA pixels, bottom row first, scaled by zoom, then swaps.
 void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom);
 // Moves the display window's top-left corner, keeping its size.

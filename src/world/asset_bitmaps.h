@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The folders of the catalogue, in load order.
 enum class AssetGroup : std::uint8_t { cross, unit, land, dungeon, structure, item, screen, cube };
@@ -36,5 +38,18 @@ inline constexpr std::size_t kMaxBitmapFileBytes = std::size_t{256} << 20;
 // and channel count but no pixels, and false is returned. A zero width or height is a picture
 // of no pixels: the slot keeps that size, holds no pixels, and true is returned.
 bool ReadBitmapIntoSlot(const char* path, int slotIndex);
+// The same for a file already read: its bytes.
+bool PutBitmapIntoSlot(const std::vector<std::uint8_t>& file, int slotIndex);
+
+// The catalogue's files as read from the asset folders below the working directory: the bytes
+// of each one there (nothing for one missing or unreadable). The folder reads, which a share
+// may take long to answer or never answer, apart from filling the world: any thread may read,
+// touching no record.
+struct AssetFiles {
+  std::vector<std::optional<std::vector<std::uint8_t>>> bytes;  // by catalogue entry
+};
+AssetFiles ReadAssetFiles();
+// Fills the texture table from files read before, ignoring individual failures.
+void LoadAssetBitmaps(const AssetFiles& files);
 // Reads the whole catalogue into the texture table, ignoring individual failures.
 void LoadAssetBitmaps();

@@ -254,7 +254,7 @@ std::string AssetPath(const AssetEntry& entry) {
   return path;
 }
 
-void LoadAssetBitmaps() {
+AssetFiles ReadAssetFiles() {
   // Each folder is listed once and only the files it holds are opened: a folder that is not
   // there (most folders a user browses have none) costs one call instead of one per file, and
   // on a network share every call is a round trip. Names match ignoring case, as they open on
@@ -274,9 +274,27 @@ void LoadAssetBitmaps() {
       return true;
     });
   }
-  // A file that is missing or malformed leaves its slot empty; the rest still load.
-  for (const AssetEntry& entry : kAssetCatalogue) {
+  AssetFiles files;
+  files.bytes.resize(kAssetCatalogue.size());
+  for (std::size_t i = 0; i < kAssetCatalogue.size(); ++i) {
+    const AssetEntry& entry = kAssetCatalogue[i];
     if (!present[entry.folder].contains(lower(entry.file))) continue;
-    ReadBitmapIntoSlot(AssetPath(entry).c_str(), entry.slot);
+    std::vector<std::uint8_t> bytes;
+    if (platform::ReadRegularFile(AssetPath(entry).c_str(), kMaxBitmapFileBytes, bytes) ==
+        platform::FileReadResult::ok) {
+      files.bytes[i] = std::move(bytes);
+    }
   }
+  return files;
+}
+
+void LoadAssetBitmaps(const AssetFiles& files) {
+  // A file that is missing or malformed leaves its slot empty; the rest still load.
+  for (std::size_t i = 0; i < kAssetCatalogue.size() && i < files.bytes.size(); ++i) {
+    if (files.bytes[i]) PutBitmapIntoSlot(*files.bytes[i], kAssetCatalogue[i].slot);
+  }
+}
+
+void LoadAssetBitmaps() {
+  LoadAssetBitmaps(ReadAssetFiles());
 }

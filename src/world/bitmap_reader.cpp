@@ -40,6 +40,11 @@ bool ReadBitmapIntoSlot(const char* path, int slotIndex) {
   if (platform::ReadRegularFile(path, kMaxBitmapFileBytes, file) != platform::FileReadResult::ok) {
     return false;
   }
+  return PutBitmapIntoSlot(file, slotIndex);
+}
+
+bool PutBitmapIntoSlot(const std::vector<std::uint8_t>& file, int slotIndex) {
+  if (!worldState.textureSlots || slotIndex < 0 || slotIndex >= textureSlotCount) return false;
   if (file.size() < kHeaderBytes) return false;
   if (file[0] != 'B' || file[1] != 'M') return false;
   if (file[kBitsPerPixelField] != 24) return false;

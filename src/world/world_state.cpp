@@ -65,6 +65,10 @@ void ReleasePlanner() {
 }  // namespace
 
 int InitialiseWorld() {
+  return InitialiseWorld(ReadAssetFiles());
+}
+
+int InitialiseWorld(const AssetFiles& assets) {
   WorldState& world = worldState;
   world.heightMap = AllocateUnclearedTable<std::uint8_t>((worldWidth + 1) * (worldWidth + 1));
   world.tileCells = AllocateZeroedTable<std::uint8_t>(kWorldCells);
@@ -74,10 +78,10 @@ int InitialiseWorld() {
   world.auxRecords = AllocateZeroedTable<ReservedRecord>(auxRecordCount);
   world.items = AllocateZeroedTable<ItemRecord>(itemCapacity);
   world.planner = std::make_unique<PathPlanner>();
-  LoadAssetBitmaps();
+  LoadAssetBitmaps(assets);
   BuildTileTables();
   AllocateLevelTables();          // rooms comes zeroed: that is its clear
-  CreateTrigTablesToFillLater();  // filled beside the main loop; ReleaseWorld waits for them
+  CreateTrigTablesToFillLater();  // filled beside the main loop
   ResetConsole();
   FillDefaultItems();
   PlaceStartingItems();

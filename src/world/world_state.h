@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "world/asset_bitmaps.h"
 #include "world/item_record.h"
 #include "world/path_planner.h"
 #include "world/room_record.h"
@@ -53,9 +54,12 @@ extern WorldState worldState;
 // filled later (StartFillingTrigTables, world/derived_tables.h): AwaitTrigTables before
 // reading them.
 int InitialiseWorld();
+// The same with the asset files read before (ReadAssetFiles, on a thread that may wait for a
+// slow share): nothing is read from any folder.
+int InitialiseWorld(const AssetFiles& assets);
 // Releases every world table, each exactly once; tables that do
-// not exist are skipped. Stops the trig tables' builder and waits for it to end first if it is
-// still running.
+// not exist are skipped. The trig tables' builder, if still running, is told to stop and
+// frees them itself: it is not waited for.
 void ReleaseWorld();
 // The world view's depth buffer of width × height floats (start-up sizes it).
 void AllocateDepthBuffer(int width, int height);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "display/answered_task.h"
 #include "display/screen_planes.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
 #include "launcher_fixture.h"
 #include "pictures/texture_loader.h"
+#include "platform/platform.h"
+#include "platform/scripted/scripted.h"
 #include "state/launcher_state.h"
 
 namespace {
@@ -55,6 +61,50 @@ TEST_F(StartUpTest, LeavesTheListOfTheStartDirectoryShownWithEntryOneSelected) {
   EXPECT_FLOAT_EQ(textureLoader.zoomStep, 4.0f);
   EXPECT_NE(textureLoader.pixels, nullptr);
   EXPECT_FALSE(scripted::DisplayWindow().cursorShown);
+}
+
+// A start folder that does not answer (here its asset folders' listings hang): the window
+// opens first and is answered; once the folder answers, start-up goes on to the first frame a
+// folder that answers at once gives. Escape during the wait ends start-up there.
+TEST_F(StartUpTest, AStartFolderThatDoesNotAnswerGetsTheWindowFirst) {
+  ASSERT_TRUE(StartUp());
+  RunPass();
+  const std::vector<std::uint8_t> answeredAtOnce = scripted::LastFrame().rgba;
+  EXPECT_EQ(scripted::DisplayWindow().textureReloads, 0);
+
+  scripted::Reset();
+  scripted::HoldMetadataCalls("bmp_cross");
+  bool windowWhileHeld = false;
+  int answers = 0;
+  scripted::OnMessagePoll([&] {
+    if (scripted::HeldMetadataCalls() == 0) return;
+    windowWhileHeld = scripted::DisplayWindow().open;
+    if (++answers == 3) scripted::ReleaseMetadataCalls();
+  });
+  ASSERT_TRUE(StartUp());
+  scripted::OnMessagePoll(nullptr);
+  EXPECT_TRUE(windowWhileHeld);
+  EXPECT_EQ(launcherState.quitRequested, 0);
+  EXPECT_EQ(scripted::DisplayWindow().openCount, 1);
+  EXPECT_EQ(scripted::DisplayWindow().textureReloads, 1) << "filled after the window opened";
+  RunPass();
+  EXPECT_TRUE(scripted::LastFrame().rgba == answeredAtOnce);
+
+  scripted::Reset();
+  scripted::HoldMetadataCalls("bmp_cross");
+  scripted::OnMessagePoll([] {
+    if (scripted::HeldMetadataCalls() > 0) scripted::HoldKeys({platform::kKeyEscape});
+  });
+  ASSERT_TRUE(StartUp());
+  scripted::OnMessagePoll(nullptr);
+  EXPECT_EQ(launcherState.quitRequested, 1);
+  EXPECT_EQ(TasksLeftBehind(), 1) << "the folder's reads, left to the end of the process";
+  scripted::ReleaseAllKeys();
+  scripted::ReleaseMetadataCalls();
+  for (int i = 0; i < 500 && TasksLeftBehind() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(TasksLeftBehind(), 0);
 }
 
 TEST_F(StartUpTest, AFailedWindowLeavesTheCursorAndTheLoopRunsOnUntilEscape) {

@@ -40,12 +40,16 @@ bool SetUpGlState() {
   return true;
 }
 
-bool UploadCubeTextures() {
+bool UploadCubeTextures(bool newNames) {
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   GLuint names[32] = {};
-  glGenTextures(32, names);
-  for (int i = 0; i < 32; ++i) launcherState.textureNames[i] = names[i];
+  if (newNames) {
+    glGenTextures(32, names);
+    for (int i = 0; i < 32; ++i) launcherState.textureNames[i] = names[i];
+  } else {
+    for (int i = 0; i < 32; ++i) names[i] = static_cast<GLuint>(launcherState.textureNames[i]);
+  }
   // Rows of the bitmaps are packed (width × 3 bytes), not padded to four.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int i = 0; i < kCubeTextureCount; ++i) {

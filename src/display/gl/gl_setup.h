@@ -10,5 +10,6 @@ void SetUpProjection(int width, int height);
 // Uploads the cube textures and sets the fixed state; returns true.
 bool SetUpGlState();
 // Seven bitmaps of the world's texture table (slots 1200–1206) as GL textures, into the
-// first seven of the 32 names generated into launcherState.textureNames; returns true.
-bool UploadCubeTextures();
+// first seven of the 32 names generated into launcherState.textureNames (or, newNames false,
+// the names generated there before, in the same context); returns true.
+bool UploadCubeTextures(bool newNames = true);

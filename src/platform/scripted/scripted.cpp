@@ -243,6 +243,10 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
   return true;
 }
 
+void ReloadWindowTextures() {
+  if (world.window.open) world.window.textureReloads += 1;
+}
+
 void CloseDisplayWindow() {
   if (world.window.open) world.window.closeCount += 1;
   world.window.open = false;

@@ -91,6 +91,7 @@ struct DisplayWindowRecord {
   platform::ScreenRect rect;
   int openCount = 0;
   int closeCount = 0;
+  int textureReloads = 0;  // ReloadWindowTextures while open
   bool cursorShown = true;
 };
 const DisplayWindowRecord& DisplayWindow();

@@ -185,6 +185,10 @@ void ClearWindowBuffers() {
   if (handles.renderingContext != nullptr) ClearGlBuffers();
 }
 
+void ReloadWindowTextures() {
+  if (handles.renderingContext != nullptr) UploadCubeTextures(false);
+}
+
 void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
   // Without a window presentation draws nothing.
   if (handles.renderingContext == nullptr) return;

@@ -261,6 +261,10 @@ void ClearWindowBuffers() {
   if (handles.context != nullptr) ClearGlBuffers();
 }
 
+void ReloadWindowTextures() {
+  if (handles.context != nullptr) UploadCubeTextures(false);
+}
+
 void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
   // Without a window presentation draws nothing.
   if (handles.context == nullptr) return;
