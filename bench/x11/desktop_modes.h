@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop_session.h"
+#include "launcher_session.h"
 
 namespace desk {
 
@@ -24,6 +25,9 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
 // Escape while the grid or the viewer waits for a slow share: tap to the process's end.
 int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting);
+// libjpeg-turbo on one thread over the page's photos, read beforehand: prints the whole and
+// the 1/8-scale decode and gives the whole pictures' time in ms.
+double PrintDecodeFloor(const PageFiles& files);
 // Escape with every core busy (the benchmark run beside one busy loop a core): the list view
 // 0.3 s and 1 s after the window appears, the grid while its page loads, the viewer while it
 // decodes (parts holds the letters of those to run: a, b, c, d); a peer (nsxiv) on its own quit

@@ -113,6 +113,39 @@ FillTimes NsxivFill(Display* display, int damageEvent, const Program& program,
   return times;
 }
 
+void PrintColumn(const std::vector<double>& values) {
+  if (values.empty()) {
+    std::printf(" %18s", "never");
+    return;
+  }
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  std::printf(" %7.1f (%5.0f-%5.0f)", Median(values), *low, *high);
+}
+
+// The runs of one program in one setting.
+struct FillSeries {
+  std::vector<double> first, quarter, complete, frames;
+
+  void Add(const FillTimes& times) {
+    if (times.first) first.push_back(*times.first);
+    if (times.quarter) quarter.push_back(*times.quarter);
+    if (times.complete) {
+      complete.push_back(*times.complete);
+      frames.push_back(times.frames);
+    }
+  }
+  void Print(const std::string& label, std::size_t pictures, int runs) const {
+    std::printf("  %-32s", label.c_str());
+    PrintColumn(first);
+    PrintColumn(quarter);
+    PrintColumn(complete);
+    std::printf("  %zu (%zu of %d runs complete), %.0f\n", pictures, complete.size(), runs,
+                frames.empty() ? 0.0 : Median(frames));
+  }
+};
+
+}  // namespace
+
 // libjpeg-turbo on one thread over the same photos, read beforehand: whole pictures, and at
 // 1/8 scale (the smallest its DCT scaling gives, about what a 200-pixel cell needs). Gives the
 // whole pictures' time.
@@ -150,39 +183,6 @@ double PrintDecodeFloor(const PageFiles& files) {
       photos.size(), Median(whole), Median(eighth));
   return Median(whole);
 }
-
-void PrintColumn(const std::vector<double>& values) {
-  if (values.empty()) {
-    std::printf(" %18s", "never");
-    return;
-  }
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  std::printf(" %7.1f (%5.0f-%5.0f)", Median(values), *low, *high);
-}
-
-// The runs of one program in one setting.
-struct FillSeries {
-  std::vector<double> first, quarter, complete, frames;
-
-  void Add(const FillTimes& times) {
-    if (times.first) first.push_back(*times.first);
-    if (times.quarter) quarter.push_back(*times.quarter);
-    if (times.complete) {
-      complete.push_back(*times.complete);
-      frames.push_back(times.frames);
-    }
-  }
-  void Print(const std::string& label, std::size_t pictures, int runs) const {
-    std::printf("  %-32s", label.c_str());
-    PrintColumn(first);
-    PrintColumn(quarter);
-    PrintColumn(complete);
-    std::printf("  %zu (%zu of %d runs complete), %.0f\n", pictures, complete.size(), runs,
-                frames.empty() ? 0.0 : Median(frames));
-  }
-};
-
-}  // namespace
 
 int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
             const BenchSetting& setting) {

@@ -21,14 +21,22 @@
 //      listing has ended, each while a listing runs (200 lookups of 50 ms at least; whether a
 //      thread waits on the share at the tap is read from its kernel wait channel): tap to the
 //      process's end, or no answer within 30 s (it is killed then).
+//   d. 43 photos at 20 ms a read: a page seen in an earlier run (a new process, the cache home
+//      filled by a first visit), on the same mount and after the share was mounted again with
+//      other device and file numbers (something else mounted in between, the files looked up in
+//      reverse order; the shared slowfs hands file numbers out in lookup order): the T tap to
+//      the complete page, beside the photos' whole decode on one thread.
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -76,19 +84,20 @@ class Place {
     return mounted_;
   }
 
-  bool MountShare(const std::filesystem::path& source, int metaDelayMs) {
+  bool MountShare(const std::filesystem::path& source, int metaDelayMs, int readDelayMs = 0) {
     Release();
     e2e::ChildOptions options;
     const char* script = std::getenv("TUNDRALUX_BENCH_SLOWFS");
     if (script != nullptr && *script != '\0') {
-      options.arguments = {"/usr/bin/python3", script, source.string(), path_.string(), "0"};
+      options.arguments = {"/usr/bin/python3", script, source.string(), path_.string(),
+                           std::to_string(readDelayMs)};
       options.setEnvironment = {{"SLOWFS_META_MS", std::to_string(metaDelayMs)}};
     } else {
       options.arguments = {(setting_.binaries / "tundralux_slow_mirror").string(),
                            source.string(),
                            path_.string(),
                            "--read-delay-ms",
-                           "0",
+                           std::to_string(readDelayMs),
                            "--meta-delay-ms",
                            std::to_string(metaDelayMs)};
     }
@@ -325,9 +334,10 @@ struct PhotoTimes {
 // namesOnly: the page's files decode to nothing, only its frames and names are waited for.
 void TimePhotos(Display* display, int damageEvent, e2e::XDriver& driver, const Program& program,
                 const Place& place, const BenchSetting& setting, const PageReference& page,
-                bool namesOnly, PhotoTimes& times) {
-  LauncherRun run =
-      OpenOnWholeDesktop(display, driver, program, place.path(), setting.folder / "program.log");
+                bool namesOnly, PhotoTimes& times,
+                const std::map<std::string, std::string>& environment = {}) {
+  LauncherRun run = OpenOnWholeDesktop(display, driver, program, place.path(),
+                                       setting.folder / "program.log", environment);
   std::optional<double> names, first, complete;
   if (run.window != 0) {
     DamageWatch watch(display, damageEvent);
@@ -554,6 +564,99 @@ void RunEscapeInListing(Display* display, e2e::XDriver& driver, int runs,
 
 }  // namespace
 
+// ---- d. A page seen before, after its share is mounted again ----
+
+constexpr int kRemountReadDelayMs = 20;
+
+// The device and file numbers of a file, as the mount hands them out.
+std::string Numbers(const std::filesystem::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return "none";
+  return std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) + " #" +
+         std::to_string(info.st_ino);
+}
+
+void RunRemount(Display* display, int damageEvent, e2e::XDriver& driver, int runs,
+                const std::vector<Program>& programs, const BenchSetting& setting, Place& place) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts("d. skipped: no photos (scripts/bench fetches them)");
+    return;
+  }
+  const std::filesystem::path empty = setting.folder / "remount-empty";
+  const std::filesystem::path full = setting.folder / "remount-photos";
+  const std::filesystem::path other = setting.folder / "remount-other";
+  MakePlaceholderPage(empty, photos, kPageCells - 2);
+  const PageFiles files = MakePlaceholderPage(full, photos, kPageCells - 2);
+  FillPage(files);
+  std::filesystem::create_directories(other);
+  std::vector<PageReference> pages(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (!place.BindLocal(empty)) return;
+    const auto without = PageAtRestAfterT(display, driver, programs[p], place.path(),
+                                          setting.folder / "program.log");
+    place.BindLocal(full);
+    const auto atRest = PageAtRestAfterT(display, driver, programs[p], place.path(),
+                                         setting.folder / "program.log");
+    place.Release();
+    if (without && atRest) pages[p] = AnalysePage(*atRest, *without);
+  }
+  const std::string firstName = files.front().first.filename().string();
+  std::vector<PhotoTimes> sameMount(programs.size()), newMount(programs.size());
+  std::string numbersBefore, numbersAfter;
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (pages[p].pictures.empty()) continue;
+      // A cache home of the run's own, filled by the first visit.
+      const std::filesystem::path home =
+          setting.folder / ("remount-cache-" + std::to_string(run) + "-" + std::to_string(p));
+      std::filesystem::remove_all(home);
+      const std::map<std::string, std::string> environment = {{"XDG_CACHE_HOME", home.string()}};
+      if (!place.MountShare(full, 0, kRemountReadDelayMs)) {
+        std::puts("d. skipped: the share could not be mounted");
+        return;
+      }
+      PageAtRestAfterT(display, driver, programs[p], place.path(), setting.folder / "program.log",
+                       environment);
+      numbersBefore = Numbers(place.path() / firstName);
+      TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p], false,
+                 sameMount[p], environment);
+      // Mounted again, with something else mounted in between, and the files looked up in the
+      // reverse order: other device and file numbers, as a disk plugged in again or a share
+      // mounted again after a reboot gets.
+      place.MountShare(other, 0);
+      place.MountShare(full, 0, kRemountReadDelayMs);
+      for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        struct stat info {};
+        stat((place.path() / file->first.filename()).c_str(), &info);
+      }
+      numbersAfter = Numbers(place.path() / firstName);
+      TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p], false,
+                 newMount[p], environment);
+      place.Release();
+    }
+  }
+  std::printf(
+      "d. a page of %d photos seen in an earlier run, on %s at %d ms a read (a new process, "
+      "its cache home filled by the first visit), %d runs each;\n"
+      "   %s was %s on the first mount, %s on the new one;\n"
+      "   medians (min-max) in ms from the T tap to the complete page:\n",
+      kPageCells - 2, ShareName(0).c_str(), kRemountReadDelayMs, runs, firstName.c_str(),
+      numbersBefore.c_str(), numbersAfter.c_str());
+  const double decodeMs = PrintDecodeFloor(files);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    for (const auto& [label, times] :
+         {std::pair{"same mount", &sameMount[p]}, std::pair{"mounted again", &newMount[p]}}) {
+      std::printf("   %-24s %-14s", programs[p].label.c_str(), label);
+      PrintSeries(times->complete);
+      if (!times->complete.times.empty() && decodeMs > 0) {
+        std::printf("  %.3f x the whole decode", Median(times->complete.times) / decodeMs);
+      }
+      std::printf("\n");
+    }
+  }
+}
+
 int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
              const BenchSetting& setting, const std::string& parts) {
   if (geteuid() != 0) {
@@ -574,6 +677,9 @@ int RunShare(Display* display, int damageEvent, int runs, const std::vector<Prog
   }
   if (parts.find('c') != std::string::npos) {
     RunEscapeInListing(display, driver, runs, programs, setting);
+  }
+  if (parts.find('d') != std::string::npos) {
+    RunRemount(display, damageEvent, driver, runs, programs, setting, place);
   }
   return 0;
 }
