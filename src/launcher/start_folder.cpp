@@ -23,10 +23,12 @@ struct StartFolderReading::Reads final : AnsweredTask {
 };
 
 StartFolderReading::StartFolderReading(std::optional<std::string> folder)
-    : reads_(std::make_shared<Reads>(std::move(folder))), started_(reads_) {}
+    : begun_(std::chrono::steady_clock::now()),
+      reads_(std::make_shared<Reads>(std::move(folder))),
+      started_(reads_) {}
 
 bool StartFolderReading::EndedWithin(std::chrono::milliseconds patience) const {
-  const auto end = std::chrono::steady_clock::now() + patience;
+  const auto end = begun_ + patience;
   while (!started_.Ended()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

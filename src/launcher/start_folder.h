@@ -27,8 +27,8 @@ class StartFolderReading {
   StartFolderReading(const StartFolderReading&) = delete;
   StartFolderReading& operator=(const StartFolderReading&) = delete;
 
-  // Whether the reads have ended within patience; nothing is answered meanwhile (there may be
-  // no window yet).
+  // Whether the reads have ended within patience of their beginning, waiting until then at
+  // most; nothing is answered meanwhile (there may be no window yet).
   bool EndedWithin(std::chrono::milliseconds patience) const;
   // Waits for the end with the window answered; false when the program was asked to end first.
   // Later calls give the first one's answer.
@@ -41,6 +41,7 @@ class StartFolderReading {
   struct Reads;
 
  private:
+  std::chrono::steady_clock::time_point begun_;
   std::shared_ptr<Reads> reads_;
   StartedTask started_;
   std::optional<bool> waited_;

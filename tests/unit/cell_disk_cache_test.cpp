@@ -648,7 +648,7 @@ TEST_F(CellDiskCacheTest, TheFolderKeepsToItsLimitRemovingTheLeastRecentlyUsedFi
   const CellSamples samples = Filled(32, 32, 9);
   const auto keyNumber = [](int n) {
     CellKey key;
-    key.path = "/pictures/" + std::to_string(n) + ".jpg";
+    key.path = std::to_string(n) + ".jpg";
     key.cellWidth = kCell;
     return key;
   };
@@ -677,7 +677,7 @@ TEST_F(CellDiskCacheTest, TwoProgramsWritingTheSameCellsAtOnceNeverReadAPart) {
   const auto samplesOf = [](int n) { return Filled(40, 40, static_cast<std::uint8_t>(n * 50)); };
   const auto keyNumber = [](int n) {
     CellKey key;
-    key.path = "/pictures/" + std::to_string(n) + ".jpg";
+    key.path = std::to_string(n) + ".jpg";
     key.cellWidth = kCell;
     return key;
   };

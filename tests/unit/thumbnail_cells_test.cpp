@@ -452,7 +452,7 @@ TEST(CellCacheTest, DropsTheLeastRecentlyUsedCellsBeyondItsLimit) {
   };
   const auto key = [](std::uint64_t file) {
     CellKey k;
-    k.path = "/" + std::to_string(file);  // two bytes, held twice
+    k.path = std::to_string(file) + "/";  // two bytes, held twice
     k.cellWidth = 140;
     return k;
   };
