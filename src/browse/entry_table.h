@@ -9,7 +9,9 @@
 
 inline constexpr int kEntrySlots = 3000;
 inline constexpr int kMaxEntries = kEntrySlots - 1;
-inline constexpr int kEntryNameSize = 260;
+// Every name a file system holds fits whole: 255 UTF-16 units on Windows, up to 765 bytes as
+// UTF-8 (WTF-8), and 255 bytes on Linux; and the terminator.
+inline constexpr int kEntryNameSize = 766;
 
 enum EntryKind : std::int32_t { kEntryFolder = 0, kEntryOther = 1 };
 

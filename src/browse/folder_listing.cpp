@@ -54,9 +54,13 @@ class ListingTask final : public AnsweredTask {
 // Main thread only: where the table's names came from.
 std::string listedFolder;
 
-// Copies a name into its slot, cut to what the slot holds (a 255-byte name fits whole).
+// Copies a name into its slot. Every name a file system lists fits whole; anything longer is cut
+// before a whole character, never inside one.
 void StoreName(char (&slot)[kEntryNameSize], const std::string& name) {
-  const std::size_t length = name.size() < kEntryNameSize - 1 ? name.size() : kEntryNameSize - 1;
+  std::size_t length = name.size() < kEntryNameSize - 1 ? name.size() : kEntryNameSize - 1;
+  if (length < name.size()) {
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  }
   std::memcpy(slot, name.data(), length);
   slot[length] = '\0';
 }

@@ -125,8 +125,8 @@ struct FolderEntry {
 };
 
 enum class FolderListing {
-  listed,      // entered; its entries were visited (none when it cannot be read)
-  notEntered,  // absent, not a folder, or not to be passed into: nothing visited
+  listed,      // entered and read; its entries were visited
+  notEntered,  // absent, not a folder, not to be passed into or read: nothing visited
 };
 
 // Calls visit for each entry of the folder at path in the platform's order, until visit
@@ -144,7 +144,8 @@ enum class MetadataCall {
   fileIdentity,   // a file's identity is looked up
 };
 // The test backend counts these and can hold them, as a hung disk or network share would; the
-// desktop backends return at once.
+// desktop backends return at once. (On Windows a file's identity is announced once the file is
+// opened to be looked at, so that a held lookup holds the file.)
 void BeforeMetadataCall(MetadataCall call, const char* path);
 
 // ---- Files ----
@@ -188,8 +189,9 @@ enum class ReadFault {
   sharingViolation,  // another program holds the file (Windows)
 };
 
-// Called by the files backend on any thread before it opens a file to read it; the reads of
-// that file then meet the fault it returns, as they would on failing storage. The test backend
+// Called by the files backend on any thread before it reads a file (on Windows once it holds
+// the file open, so that a held read holds the file as a slow read does); the reads of that
+// file then meet the fault it returns, as they would on failing storage. The test backend
 // can hold a reader there, as a hung disk or network share would, or name a fault; the desktop
 // backends return none at once.
 ReadFault BeforeFileRead(const char* path);
@@ -200,7 +202,8 @@ ReadFault BeforeFileRead(const char* path);
 // folder of the user's own. Nothing here ever follows a link or writes outside that folder.
 
 // The cache folder's path: $XDG_CACHE_HOME/tundralux (~/.cache/tundralux when unset or not
-// absolute) on Linux, %LOCALAPPDATA%\Tundralux on Windows. False when no home is known.
+// absolute) on Linux; Tundralux in the user's local application data folder, as the system's
+// known-folder API names it, on Windows. False when no home is known.
 bool CacheFolderPath(std::string& path);
 enum class CacheWriteResult {
   ok,

@@ -203,4 +203,46 @@ TEST_F(BrowseTest, EmptyOrUnreadableListingGivesCountZero) {
   EXPECT_EQ(entryTable.count, 0);
 }
 
+
+// ".." is the folder above, looked up on its own: a folder that is not plain itself (read-only
+// on Linux, hidden on Windows, where Wine keeps no read-only folders) still leads back up.
+TEST_F(BrowseTest, DotDotIsLookedUpAsTheFolderAbove) {
+  MakeFolder("tree/closed");
+  MakeFile("tree/closed/inside.txt");
+  const fs::path closed = folder_ / "tree" / "closed";
+#ifdef _WIN32
+  ASSERT_NE(SetFileAttributesA(closed.string().c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+#else
+  fs::permissions(closed, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+#endif
+  SetCurrentFolder(closed.string() + NativePath("/"));
+  RelistFolder();
+  ASSERT_NE(SlotOf("inside.txt"), 0) << "the folder itself was listed";
+  ASSERT_NE(SlotOf(".."), 0);
+  EXPECT_EQ(entryTable.kinds[SlotOf("..")], kEntryFolder);
+#ifdef _WIN32
+  SetFileAttributesA(closed.string().c_str(), FILE_ATTRIBUTE_DIRECTORY);
+#else
+  fs::permissions(closed, fs::perms::owner_write, fs::perm_options::add);
+#endif
+}
+
+#ifndef _WIN32
+// A folder that may be passed into but not read is not entered, as on Windows: the start
+// directory is listed instead, and its ".." leads back up.
+TEST_F(BrowseTest, AFolderThatCannotBeReadIsNotEntered) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+  MakeFile("start.txt");
+  MakeFile("media/locked/secret.txt");
+  const fs::path locked = folder_ / "media" / "locked";
+  fs::permissions(locked, fs::perms::owner_exec);
+  SetCurrentFolder(locked.string() + "/");
+  RelistFolder();
+  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+  EXPECT_STREQ(ListedFolder(), start_.c_str());
+  fs::permissions(locked, fs::perms::owner_all);
+}
+#endif
+
 }  // namespace

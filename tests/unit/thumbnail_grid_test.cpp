@@ -1,5 +1,9 @@
 // The thumbnail grid: page geometry, reduced pictures and their ids, paging and the click.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
 #include "pictures/thumbnail_grid.h"
+#include "platform/wtf8.h"
 
 namespace {
 
@@ -365,6 +370,165 @@ TEST_F(ThumbnailGridTest, NamesInAnyScriptAreListedEnteredDecodedAndPlayed) {
   const std::string& parameters = scripted::StartedPrograms()[0].parameters;
   EXPECT_NE(parameters.find("фото*写真"), std::string::npos) << parameters;
   EXPECT_NE(parameters.find(pictureName), std::string::npos) << parameters;
+}
+
+
+// The longest names the file system holds, and a name that is not valid Unicode (a lone
+// surrogate on Windows, a byte that starts no character on Linux), are listed whole, shown,
+// opened and handed to the player whole, so the player gets the very file.
+TEST_F(ThumbnailGridTest, NamesAtTheLimitsAreListedShownOpenedAndPlayedWhole) {
+  struct Case {
+    const char* what;
+    std::filesystem::path file;  // as the system names it
+    std::string listed;          // as the entry table holds it
+  };
+  std::vector<Case> cases;
+#ifdef _WIN32
+  // 255 UTF-16 units, the most a name holds: 251 CJK characters and ".bmp", 757 bytes.
+  const std::u16string longest = std::u16string(251, u'\u5199') + u".bmp";
+  const std::u16string lone = std::u16string{0xD800} + u"lone.bmp";
+  for (const auto& [what, units] : {std::pair{"255 units of CJK", longest},
+                                    std::pair{"a lone surrogate", lone}}) {
+    cases.push_back({what, folder_ / std::wstring(units.begin(), units.end()),
+                     platform::Wtf8FromUtf16(units)});
+  }
+#else
+  // 255 bytes, the most a name holds: 83 CJK characters and "xx.bmp".
+  std::string longest;
+  for (int i = 0; i < 83; ++i) longest += "\xE5\x86\x99";
+  longest += "xx.bmp";
+  const std::string lone = "\xFFlone.bmp";
+  for (const auto& [what, name] : {std::pair{"255 bytes of CJK", longest},
+                                   std::pair{"a byte that starts no character", lone}}) {
+    cases.push_back({what, folder_ / name, name});
+  }
+#endif
+  for (const Case& c : cases) {
+    WriteBmp(c.file, MakePicture(6, 4, [](int, int) { return Rgb{9, 8, 7}; }), 24, false);
+    ASSERT_TRUE(std::filesystem::exists(c.file)) << c.what;
+  }
+  Redraw();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int k = EntryNumber(c.listed);
+    ASSERT_NE(k, 0);
+    EXPECT_EQ(std::string(entryTable.names[k]).size(), c.listed.size());
+    EXPECT_EQ(IdsOnScreen().count(kThumbnailIdBase + k), 1u) << "shown";
+    OpenPicture(k);
+    EXPECT_EQ(state.pictureLoaded, 1);
+    EXPECT_EQ(state.currentPicture.width, 6u);
+    state.pictureShown = 0;
+    state.listShown = 1;
+    state.selectedEntry = k;
+    const std::size_t started = scripted::StartedPrograms().size();
+    StartPlayer();
+    ASSERT_EQ(scripted::StartedPrograms().size(), started + 1);
+    const std::string& parameters = scripted::StartedPrograms().back().parameters;
+    EXPECT_NE(parameters.find(NativePath("/") + c.listed + " 0 "), std::string::npos);
+    // What reaches the system is the file's own units.
+    EXPECT_EQ(platform::Utf16FromWtf8(parameters).find(platform::Utf16FromWtf8(c.listed)) !=
+                  std::u16string::npos,
+              true);
+  }
+}
+
+// A folder whose path is longer than 260 characters, named as the browsed folder or entered
+// from the one above it: listed, its pictures shown and opened as anywhere else.
+TEST_F(ThumbnailGridTest, AFolderDeeperThan260CharactersIsListedShownAndOpened) {
+  std::filesystem::path deep = std::filesystem::absolute(folder_);
+  std::filesystem::path parent;
+  std::filesystem::path top;  // the first folder made
+  while (deep.string().size() < 300) {
+    parent = deep;
+    deep /= std::string(60, 'd') + std::to_string(deep.string().size());
+    if (top.empty()) top = deep;
+  }
+#ifdef _WIN32
+  // The test makes the folders itself in the form without the limit.
+  const auto system = [](const std::filesystem::path& path) {
+    return std::filesystem::path(L"\\\\?\\" + path.wstring());
+  };
+#else
+  const auto system = [](const std::filesystem::path& path) { return path; };
+#endif
+  std::filesystem::create_directories(system(deep));
+  WriteBmp(system(deep / "deep.bmp"), MakePicture(12, 5, [](int, int) { return Rgb{1, 2, 3}; }),
+           24, false);
+  const std::string name = deep.filename().string();
+
+  // Entered from above.
+  std::snprintf(state.currentFolder, sizeof state.currentFolder, "%s", parent.string().c_str());
+  RelistFolder();
+  const int folder = EntryNumber(name);
+  ASSERT_NE(folder, 0);
+  ASSERT_EQ(entryTable.kinds[folder], kEntryFolder);
+  state.selectedEntry = folder;
+  ClickListRow(folder);
+  EXPECT_EQ(std::string(state.currentFolder), deep.string() + NativePath("/"));
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named as the browsed folder" : "entered");
+    if (named) {
+      std::snprintf(state.currentFolder, sizeof state.currentFolder, "%s", deep.string().c_str());
+    }
+    Redraw();
+    const int k = EntryNumber("deep.bmp");
+    ASSERT_NE(k, 0);
+    EXPECT_EQ(IdsOnScreen().count(kThumbnailIdBase + k), 1u) << "shown";
+    OpenPicture(k);
+    EXPECT_EQ(state.pictureLoaded, 1);
+    EXPECT_EQ(state.currentPicture.width, 12u);
+    EXPECT_EQ(state.currentPicture.height, 5u);
+    state.pictureShown = 0;
+  }
+  // The fixture's own clean-up uses the classic form.
+  std::filesystem::remove_all(system(top));
+}
+
+// A JPEG whose frame header claims far more than its bytes can hold (here a real 8 × 8 file
+// whose header says 9000 × 9000) is refused for its content, before anything is decoded or
+// reserved where the header alone tells; and once refused, the next redraw does not try it again.
+TEST_F(ThumbnailGridTest, ALyingHeaderIsRefusedOnceBeforeAnyDecode) {
+  std::vector<std::uint8_t> lying =
+      EncodeJpeg(MakePicture(8, 8, [](int, int) { return Rgb{50, 60, 70}; }),
+                 JpegKind::baseline444);
+  for (std::size_t i = 0; i + 8 < lying.size(); ++i) {
+    if (lying[i] != 0xFF || lying[i + 1] != 0xC0) continue;
+    lying[i + 5] = lying[i + 7] = 9000 >> 8;
+    lying[i + 6] = lying[i + 8] = 9000 & 0xFF;
+    break;
+  }
+  WriteBytes(folder_ / "lying.jpg", lying);
+  WriteBmp(folder_ / "fine.bmp", MakePicture(4, 4, [](int, int) { return Rgb{1, 1, 1}; }), 24,
+           false);
+
+  class Watch final : public platform::PictureRowSink {
+   public:
+    void WantRows(std::uint32_t, std::uint32_t, std::vector<std::uint32_t>&,
+                  std::vector<std::uint32_t>&) override {}
+    void TakeRow(std::uint32_t, const std::uint8_t*) override {}
+    bool Cancelled() const override { return false; }
+    bool Reserve(std::uint64_t) override {
+      reserved = true;
+      return true;
+    }
+    bool reserved = false;
+  } watch;
+  EXPECT_EQ(platform::DecodePictureRows((folder_ / "lying.jpg").string().c_str(), kMaxPicturePixels,
+                                        watch),
+            platform::DecodeResult::refused);
+#ifdef _WIN32
+  EXPECT_FALSE(watch.reserved) << "the whole-file loader is told nothing before the header";
+#endif
+
+  Redraw();
+  const int k = EntryNumber("lying.jpg");
+  ASSERT_NE(k, 0);
+  EXPECT_EQ(IdsOnScreen().count(kThumbnailIdBase + k), 0u);
+  EXPECT_EQ(IdsOnScreen().count(kThumbnailIdBase + EntryNumber("fine.bmp")), 1u);
+  const std::uint64_t decodes = ThumbnailWorkers().DecodesFinished();
+  Redraw();
+  EXPECT_EQ(ThumbnailWorkers().DecodesFinished(), decodes) << "not tried again";
+  EXPECT_EQ(IdsOnScreen().count(kThumbnailIdBase + k), 0u);
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ bool IsPlainFolder(int folder, const dirent& entry) {
 
 // Opens the folder at path for reading its entries. entered says whether chdir into it would
 // succeed: it is a directory and it may be passed into (search permission, as chdir asks).
-// The descriptor, or -1 where it was not entered or, entered, cannot be read (it lists
-// nothing then).
+// The descriptor, or -1 where it was not entered or, entered, cannot be read.
 int OpenFolderToList(const char* path, bool& entered) {
   entered = false;
   const int probe = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -94,12 +93,13 @@ FolderListing ListFolderEntries(const char* path,
   BeforeMetadataCall(MetadataCall::folderListing, path);
   bool entered = false;
   const int descriptor = OpenFolderToList(path, entered);
-  if (!entered) return FolderListing::notEntered;
-  if (descriptor < 0) return FolderListing::listed;
+  // A folder whose entries may not be read is one not entered, as on Windows: the start
+  // directory is listed instead, whose ".." leads back up from it.
+  if (!entered || descriptor < 0) return FolderListing::notEntered;
   DIR* folder = fdopendir(descriptor);
   if (folder == nullptr) {
     close(descriptor);
-    return FolderListing::listed;
+    return FolderListing::notEntered;
   }
   while (const dirent* entry = readdir(folder)) {
     FolderEntry found;

@@ -2,8 +2,8 @@
 //
 // The command line is read in its wide form, so that a folder named outside the ANSI code
 // page (dropped onto the .exe, or in a shortcut) arrives whole; the launcher gets it as UTF-8.
-// The entry's other arguments (module instance, show state) are not read; of the environment,
-// only LOCALAPPDATA, which places the thumbnail cache.
+// The entry's other arguments (module instance, show state) are not read, nor is the
+// environment (the thumbnail cache's folder comes from the known-folder API).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>

@@ -2,8 +2,13 @@
 // never through reparse points, written by renaming whole files into place. Windows has no
 // calls relative to a folder's handle: files are named by the folder's path, whose every use
 // refuses a reparse point; the folder inherits the user's profile's permissions, which are the
-// user's own.
+// user's own. The folder is found through the known-folder API, as the system names it, never
+// through an environment variable that may be relative or stale.
 #include <windows.h>
+// After windows.h, which they build on.
+#include <shlobj.h>
+// After shlobj.h.
+#include <knownfolders.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32files/regular_file.h"
+#include "platform/win32files/system_path.h"
 #include "platform/win32files/wide_text.h"
 
 namespace platform {
@@ -33,7 +39,7 @@ std::int64_t Nanoseconds(FILETIME time) {
 std::wstring Joined(const char* folder, const char* name) {
   std::string path = folder;
   if (!path.empty() && path.back() != '\\') path += '\\';
-  return win32files::WideFromUtf8((path + name).c_str());
+  return win32files::SystemPath((path + name).c_str());
 }
 
 std::string LastError() {
@@ -43,9 +49,15 @@ std::string LastError() {
 }  // namespace
 
 bool CacheFolderPath(std::string& path) {
-  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-  if (local == nullptr || local[0] == L'\0') return false;
-  path = win32files::Utf8FromWide(local);
+  wchar_t* local = nullptr;
+  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &local);
+  if (SUCCEEDED(found) && local != nullptr) path = win32files::Utf8FromWide(local);
+  CoTaskMemFree(local);  // allocated even when the call fails
+  // Only an absolute folder: a drive's or a share's.
+  if (FAILED(found) || path.size() < 3 || (path[1] != ':' && path.rfind("\\\\", 0) != 0)) {
+    path.clear();
+    return false;
+  }
   if (!path.empty() && path.back() != '\\') path += '\\';
   path += "Tundralux";
   return true;
@@ -66,8 +78,18 @@ std::shared_ptr<const CacheFolder::Held> CacheFolder::Current() const {
 
 bool CacheFolder::Make(std::string& reason) {
   // The parents first; a failure among them shows in the folder's own creation.
-  const std::wstring wide = win32files::WideFromUtf8(path_.c_str());
-  for (std::size_t slash = wide.find_first_of(L"\\/", 3); slash != std::wstring::npos;
+  const std::wstring wide = win32files::SystemPath(path_.c_str());
+  // The parents after the root (a drive's, a share's, or the long form's).
+  std::size_t first = 3;
+  if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    first = wide.find(L'\\', wide.find(L'\\', 8) + 1);
+  } else if (wide.rfind(L"\\\\?\\", 0) == 0) {
+    first = 7;
+  } else if (wide.rfind(L"\\\\", 0) == 0) {
+    first = wide.find(L'\\', wide.find(L'\\', 2) + 1);
+  }
+  for (std::size_t slash = first == std::wstring::npos ? first : wide.find_first_of(L"\\/", first);
+       slash != std::wstring::npos;
        slash = wide.find_first_of(L"\\/", slash + 1)) {
     CreateDirectoryW(wide.substr(0, slash).c_str(), nullptr);
   }
@@ -94,8 +116,8 @@ bool CacheFolder::Read(const char* name, std::size_t maxBytes,
   if (!held) return false;
   const std::wstring wide = Joined(held->path.c_str(), name);
   const auto open = [&wide](DWORD access) {
-    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(wide.c_str(), access, win32files::kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   };
   win32files::FileHandle file;
   // A file whose time cannot be set (a read-only cache) is still read.

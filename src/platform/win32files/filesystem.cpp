@@ -3,8 +3,9 @@
 // Shared by the Windows desktop program and the Windows build of the tests: folders and files
 // are always the real ones. A folder is one the launcher may enter only when its attributes
 // are exactly FILE_ATTRIBUTE_DIRECTORY (16): hidden, system, read-only or reparse-point
-// folders are not. Files are opened read-only, never created, and read only when they are
-// files on a disk (regular_file.h).
+// folders are not. Files are opened read-only, never created, shared with other programs, and
+// read only when they are files on a disk (regular_file.h). Every path reaches the system in a
+// form without the 260-character limit (system_path.h).
 #include <windows.h>
 
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32files/regular_file.h"
+#include "platform/win32files/system_path.h"
 #include "platform/win32files/wide_text.h"
 
 namespace platform {
@@ -44,6 +46,33 @@ std::wstring CurrentDirectoryWide() {
   return path;
 }
 
+// Whether the folder at path (wide, classic or long form) has exactly the plain folder's
+// attributes.
+bool IsPlainFolderAt(const std::wstring& path) {
+  return GetFileAttributesW(win32files::SystemPath(path).c_str()) == kPlainFolderAttributes;
+}
+
+// The folder above folder (as ListFolderEntries holds it: no trailing backslash but at a root).
+// The long form is taken literally by the system, so its ".." is resolved here; the root's
+// parent is the root.
+std::wstring ParentOf(const std::wstring& folder) {
+  if (folder.rfind(L"\\\\?\\", 0) != 0) return folder + L"\\..";
+  const std::size_t cut = folder.find_last_of(L'\\');
+  // "\\?\C:\x": the root keeps its backslash; "\\?\UNC\server\share" has no parent.
+  const std::size_t rootEnd = folder.find(L'\\', 4);
+  if (cut == std::wstring::npos || cut <= rootEnd) return folder.substr(0, rootEnd + 1);
+  return folder.substr(0, cut);
+}
+
+// "." and ".." are looked up on their own, as on Linux: the attributes a search reports with
+// them are not those of the folders they name (a read-only folder would make ".." a file).
+bool IsPlainFolderEntry(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
+  const std::wstring name = found.cFileName;
+  if (name != L"." && name != L"..") return found.dwFileAttributes == kPlainFolderAttributes;
+  BeforeMetadataCall(MetadataCall::entryLookup, name == L"." ? "." : "..");
+  return IsPlainFolderAt(name == L"." ? folder : ParentOf(folder));
+}
+
 }  // namespace
 
 // Paths and names are UTF-8 inside the program and wide at the system, so that folders and
@@ -54,19 +83,34 @@ bool GetWorkingDirectory(char* out, std::size_t capacity) {
   out[0] = '\0';
   const std::wstring wide = CurrentDirectoryWide();
   if (wide.empty()) return false;
-  const std::string path = win32files::Utf8FromWide(wide.c_str());
+  // A folder entered in the long form is reported in it: the program keeps the classic form,
+  // which every call turns back into the long one where needed.
+  std::wstring classic = wide;
+  if (classic.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    classic = L"\\\\" + classic.substr(8);
+  } else if (classic.rfind(L"\\\\?\\", 0) == 0) {
+    classic = classic.substr(4);
+  }
+  const std::string path = win32files::Utf8FromWide(classic.c_str());
   if (path.empty() || path.size() >= capacity) return false;
   path.copy(out, path.size());
   out[path.size()] = '\0';
   return true;
 }
 
+// The long form needs a folder path that ends in a backslash.
+std::wstring FolderToEnter(const char* path) {
+  std::wstring wide = win32files::SystemPath(path);
+  if (wide.rfind(L"\\\\?\\", 0) == 0 && !wide.empty() && wide.back() != L'\\') wide += L'\\';
+  return wide;
+}
+
 bool SetWorkingDirectory(const char* path) {
-  return SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) != 0;
+  return SetCurrentDirectoryW(FolderToEnter(path).c_str()) != 0;
 }
 
 bool EnterFolder(const char* path, char* reason, std::size_t capacity) {
-  if (SetCurrentDirectoryW(win32files::WideFromUtf8(path).c_str()) != 0) return true;
+  if (SetCurrentDirectoryW(FolderToEnter(path).c_str()) != 0) return true;
   if (capacity > 0) {
     const std::string text = SystemMessage(GetLastError());
     const std::size_t length = text.size() < capacity ? text.size() : capacity - 1;
@@ -87,15 +131,20 @@ std::size_t PathRootLength() {
 FolderListing ListFolderEntries(const char* path,
                                 const std::function<bool(const FolderEntry&)>& visit) {
   BeforeMetadataCall(MetadataCall::folderListing, path);
-  std::wstring pattern = win32files::WideFromUtf8(path);
-  if (pattern.empty()) return FolderListing::notEntered;
+  std::wstring folder = win32files::WideFromUtf8(path);
+  if (folder.empty()) return FolderListing::notEntered;
+  // The folder made whole (absolute, long form where long) before ".." is put after it.
+  folder = win32files::SystemPath(std::move(folder));
+  while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  std::wstring pattern = folder;
   if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L"*.*";
-  // The attributes come with each name: no further call per entry.
+  // The attributes come with each name: no further call per entry but for "." and "..".
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  const HANDLE search = FindFirstFileW(win32files::SystemPath(std::move(pattern)).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    // An empty folder was entered; anything else could not have been made current.
+    // An empty folder (a drive root) was entered; any other failure, a folder absent or one
+    // whose entries may not be read, is a folder not entered, as on Linux.
     return GetLastError() == ERROR_FILE_NOT_FOUND ? FolderListing::listed
                                                   : FolderListing::notEntered;
   }
@@ -103,7 +152,7 @@ FolderListing ListFolderEntries(const char* path,
     const std::string name = win32files::Utf8FromWide(found.cFileName);
     FolderEntry entry;
     entry.name = name.c_str();
-    entry.plainFolder = found.dwFileAttributes == kPlainFolderAttributes;
+    entry.plainFolder = IsPlainFolderEntry(folder, found);
     if (!visit(entry)) break;
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
@@ -112,9 +161,10 @@ FolderListing ListFolderEntries(const char* path,
 
 bool GetFileIdentity(const char* path, FileIdentity& identity) {
   identity = {};
-  BeforeMetadataCall(MetadataCall::fileIdentity, path);
   win32files::FileHandle file;
   const FileReadResult opened = win32files::OpenRegularFile(path, file);
+  // Announced with the file held, as a slow lookup holds it.
+  BeforeMetadataCall(MetadataCall::fileIdentity, path);
   if (opened == FileReadResult::notRegular) return true;  // there, but never read
   if (opened != FileReadResult::ok) return false;
   BY_HANDLE_FILE_INFORMATION information{};
@@ -144,9 +194,8 @@ bool GetFileIdentity(const char* path, FileIdentity& identity) {
 FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes,
                                std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  if (BeforeFileRead(path) != ReadFault::none) return FileReadResult::failed;
   win32files::FileHandle file;
-  const FileReadResult opened = win32files::OpenRegularFile(path, file);
+  const FileReadResult opened = win32files::OpenFileToRead(path, file);
   if (opened != FileReadResult::ok) return opened;
   LARGE_INTEGER fileSize{};
   if (GetFileSizeEx(file.get(), &fileSize) == 0) return FileReadResult::failed;

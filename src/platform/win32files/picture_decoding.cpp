@@ -1,17 +1,22 @@
 // picture_decoding.cpp — platform::DecodePictureFile and DecodePictureRows on Windows: the
-// platform's own picture loader (OLE Automation's OleLoadPicturePath and IPicture).
+// platform's own picture loader (OLE Automation's OleLoadPicture and IPicture).
 //
-// The file must be a file on a disk (regular_file.h), an uncompressed BMP must hold all the
-// rows its header promises, and the path must fit MAX_PATH wide characters whole: a cut path
-// would name another file. The picture's HIMETRIC size is turned
-// into pixels through the screen's dots per inch; a picture of more pixels than the caller
-// allows is refused before any bitmap is made for it. It is rendered upright into a 32-bit
-// bottom-up DIB section whose blue, green, red bytes are reordered to red, green, blue row by
-// row into the caller's memory (one copy beside the DIB, never two); the fourth byte is set to
-// 255 here (the platform leaves it 0 for BMP and 255 for JPEG) and the caller keys it.
+// The file is read through a handle of our own, which shares reading, writing and deleting
+// (regular_file.h) and names the file in the form without the 260-character limit: while a
+// picture is read, other programs may still rename, move, delete or save it, and a picture in a
+// deep folder is shown. Its header is read first (picture_header.h): a file that is neither a
+// BMP nor a JPEG, an uncompressed BMP without all the rows its header promises, a JPEG too
+// short for the blocks its size needs, or a picture of more pixels than the caller allows is
+// refused there, before any memory is reserved or anything decoded. Then the memory the decode
+// will hold is reserved, the file's bytes are read, and the loader decodes them from a stream
+// over them. The loader's picture must have the header's size; its HIMETRIC size is turned into
+// pixels through the screen's dots per inch. It is rendered upright into a 32-bit bottom-up
+// DIB section whose blue, green, red bytes are reordered to red, green, blue row by row into the
+// caller's memory (one copy beside the DIB, never two); the fourth byte is set to 255 here (the
+// platform leaves it 0 for BMP and 255 for JPEG) and the caller keys it.
 //
-// A failure of the system (the file held by another program, gone, unreadable; no memory) is
-// told apart from a file the loader refuses, so that it can be tried again.
+// A failure of the system (the file gone, unreadable, held without sharing by another program;
+// no memory) is told apart from a file the loader refuses, so that it can be tried again.
 #include <windows.h>
 // Include order matters: the OLE headers build on windows.h.
 #include <ole2.h>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "platform/bmp_header.h"
+#include "platform/picture_header.h"
 #include "platform/platform.h"
 #include "platform/win32files/regular_file.h"
 
@@ -110,42 +116,141 @@ struct DecodeResources {
   }
 };
 
-// Refused for an uncompressed BMP whose pixel rows stop short of what its header promises: the
-// platform's loader would fill the rest and report success. Anything else is the loader's to
-// judge.
-DecodeResult BmpRowsComplete(HANDLE file) {
-  std::uint8_t header[54] = {};
-  DWORD got = 0;
-  LARGE_INTEGER size{};
-  if (ReadFile(file, header, sizeof header, &got, nullptr) == 0 ||
-      GetFileSizeEx(file, &size) == 0) {
-    return DecodeResult::failed;
+// The file held open for one decode, read at any offset; remembers a failed read, so that a
+// decode that fails afterwards is not taken for a refusal of the content.
+class HeldFile {
+ public:
+  win32files::FileHandle& handle() { return handle_; }
+  bool readFailed() const { return readFailed_; }
+
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED at{};
+      const std::uint64_t from = offset + done;
+      at.Offset = static_cast<DWORD>(from);
+      at.OffsetHigh = static_cast<DWORD>(from >> 32);
+      const std::size_t left = size - done;
+      const DWORD chunk = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
+      DWORD got = 0;
+      if (ReadFile(handle_.get(), into + done, chunk, &got, &at) == 0) {
+        if (GetLastError() != ERROR_HANDLE_EOF) readFailed_ = true;
+        break;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
   }
-  BmpHeader bmp;
-  if (!ReadBmpHeader(header, got, bmp)) return DecodeResult::ok;
-  if (bmp.width <= 0 || bmp.height == 0 || bmp.bits == 0 || bmp.bits > 32) return DecodeResult::ok;
-  if (bmp.compression != 0 && bmp.compression != 3) return DecodeResult::ok;  // the loader's
-  return BmpRowsFit(bmp, static_cast<std::uint64_t>(size.QuadPart)) ? DecodeResult::ok
-                                                                    : DecodeResult::refused;
+
+ private:
+  win32files::FileHandle handle_;
+  bool readFailed_ = false;
+};
+
+// What the header tells of a file before anything is decoded: ok with its size, or why not.
+DecodeResult CheckHeader(HeldFile& file, std::uint64_t fileSize, std::uint64_t maxPixels,
+                         PictureHeader& header) {
+  header = ReadPictureHeader([&file](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+    return file.ReadAt(offset, into, size);
+  });
+  if (file.readFailed()) return DecodeResult::failed;
+  if (header.kind == PictureKind::none) return DecodeResult::refused;
+  if (header.width * header.height > maxPixels) return DecodeResult::refused;
+  if (header.kind == PictureKind::bmp) {
+    // The loader would fill rows missing from an uncompressed BMP and report success.
+    std::uint8_t start[54] = {};
+    BmpHeader bmp;
+    const std::size_t got = file.ReadAt(0, start, sizeof start);
+    if (file.readFailed()) return DecodeResult::failed;
+    if (ReadBmpHeader(start, got, bmp) && (bmp.compression == 0 || bmp.compression == 3) &&
+        !BmpRowsFit(bmp, fileSize)) {
+      return DecodeResult::refused;
+    }
+  } else if (header.huffmanBlocks && fileSize < SmallestJpegBytes(header.width, header.height)) {
+    return DecodeResult::refused;
+  }
+  // The loader takes the whole file as one stream of at most a signed 32-bit size.
+  if (fileSize > 0x7FFFFFFF) return DecodeResult::refused;
+  return DecodeResult::ok;
 }
 
-// Only a complete file on a disk is handed to the loader, which would open devices as readily.
-// The open's failure is the system's (the file gone, held by another program, no handle left),
-// except for something that is not a file.
-DecodeResult CompleteDiskFile(const char* path) {
-  if (BeforeFileRead(path) != ReadFault::none) return DecodeResult::failed;
-  win32files::FileHandle file;
-  switch (win32files::OpenRegularFile(path, file)) {
+// The whole file in movable memory, as a stream over it wants; freed with the stream, or here
+// when no stream took it.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes() {
+    if (memory_ != nullptr) GlobalFree(memory_);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  // False when there is no memory for it, or the file could not be read whole.
+  bool Read(HeldFile& file, std::size_t size) {
+    memory_ = GlobalAlloc(GMEM_MOVEABLE, size == 0 ? 1 : size);
+    if (memory_ == nullptr) return false;
+    auto* bytes = static_cast<std::uint8_t*>(GlobalLock(memory_));
+    if (bytes == nullptr) return false;
+    const std::size_t got = file.ReadAt(0, bytes, size);
+    GlobalUnlock(memory_);
+    return got == size;
+  }
+  // A stream that owns the memory from now on.
+  IStream* TakeStream() {
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(memory_, TRUE, &stream)) || stream == nullptr) return nullptr;
+    memory_ = nullptr;
+    return stream;
+  }
+
+ private:
+  HGLOBAL memory_ = nullptr;
+};
+
+// Opens, checks, reserves and loads: the loader's picture of the header's size in picture.
+// reserve(width, height, bytes) is asked, once the header is read and before anything is
+// decoded, for the memory the decode will hold beyond the bitmap (the file's bytes and the
+// loader's own picture); false ends the decode as failed.
+template <typename Reserve>
+DecodeResult Load(const char* path, std::uint64_t maxPixels, DecodeResources& resources,
+                  PictureHeader& header, Reserve reserve) {
+  if (path == nullptr) return DecodeResult::refused;
+  HeldFile file;
+  switch (win32files::OpenFileToRead(path, file.handle())) {
     case FileReadResult::ok:
-      return BmpRowsComplete(file.get());
+      break;
     case FileReadResult::notRegular:
     case FileReadResult::tooLarge:
       return DecodeResult::refused;
     case FileReadResult::missing:
     case FileReadResult::failed:
-      break;
+      return DecodeResult::failed;
   }
-  return DecodeResult::failed;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.handle().get(), &size) == 0) return DecodeResult::failed;
+  const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+  if (const DecodeResult checked = CheckHeader(file, fileSize, maxPixels, header);
+      checked != DecodeResult::ok) {
+    return checked;
+  }
+  const std::uint64_t loaderPicture = header.width * header.height * 4;
+  if (!reserve(static_cast<std::uint32_t>(header.width), static_cast<std::uint32_t>(header.height),
+               fileSize + loaderPicture)) {
+    return DecodeResult::failed;
+  }
+  FileBytes bytes;
+  // A file that shrank meanwhile, or a read that failed, says nothing of the content.
+  if (!bytes.Read(file, static_cast<std::size_t>(fileSize))) return DecodeResult::failed;
+  IStream* stream = bytes.TakeStream();
+  if (stream == nullptr) return DecodeResult::failed;
+  const HRESULT loaded = OleLoadPicture(stream, static_cast<LONG>(fileSize), FALSE, IID_IPicture,
+                                        reinterpret_cast<void**>(&resources.picture));
+  stream->Release();
+  if (FAILED(loaded) || resources.picture == nullptr) {
+    return SystemFailure(loaded) ? DecodeResult::failed : DecodeResult::refused;
+  }
+  return DecodeResult::ok;
 }
 
 // One picture rendered by the platform's loader into a 32-bit bottom-up DIB section.
@@ -168,23 +273,16 @@ struct RenderedPicture {
   }
 };
 
-// Loads and renders the file. reserve(width, height) is asked, once the size is known, for the
-// memory the decode will hold; false ends the decode as failed.
+// Loads and renders the file. reserve(width, height, bytes) is asked, once the header is read,
+// for the memory the decode will hold besides the bitmap of width × height pixels.
 template <typename Reserve>
 DecodeResult Render(const char* path, std::uint64_t maxPixels, RenderedPicture& rendered,
                     Reserve reserve) {
-  if (path == nullptr) return DecodeResult::refused;
-  if (const DecodeResult file = CompleteDiskFile(path); file != DecodeResult::ok) return file;
-  wchar_t widePath[MAX_PATH];
-  // Fails, rather than cutting, when the path does not fit.
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, MAX_PATH) == 0) {
-    return DecodeResult::refused;
-  }
   DecodeResources& resources = rendered.resources;
-  const HRESULT loaded = OleLoadPicturePath(widePath, nullptr, 0, 0, IID_IPicture,
-                                            reinterpret_cast<void**>(&resources.picture));
-  if (FAILED(loaded) || resources.picture == nullptr) {
-    return SystemFailure(loaded) ? DecodeResult::failed : DecodeResult::refused;
+  PictureHeader header;
+  if (const DecodeResult loaded = Load(path, maxPixels, resources, header, reserve);
+      loaded != DecodeResult::ok) {
+    return loaded;
   }
   resources.dc = CreateCompatibleDC(nullptr);
   if (resources.dc == nullptr) return DecodeResult::failed;
@@ -199,12 +297,11 @@ DecodeResult Render(const char* path, std::uint64_t maxPixels, RenderedPicture& 
       MulDiv(himetricWidth, GetDeviceCaps(resources.dc, LOGPIXELSX), kHimetricPerInch);
   const int pixelHeight =
       MulDiv(himetricHeight, GetDeviceCaps(resources.dc, LOGPIXELSY), kHimetricPerInch);
-  if (pixelWidth <= 0 || pixelHeight <= 0) return DecodeResult::refused;
-  const std::uint64_t pixelCount =
-      static_cast<std::uint64_t>(pixelWidth) * static_cast<std::uint64_t>(pixelHeight);
-  if (pixelCount > maxPixels) return DecodeResult::refused;
-  if (!reserve(static_cast<std::uint32_t>(pixelWidth), static_cast<std::uint32_t>(pixelHeight))) {
-    return DecodeResult::failed;
+  // The memory was reserved, and the rows chosen, for the header's size: a picture of another
+  // size is the file's own contradiction.
+  if (pixelWidth <= 0 || pixelHeight <= 0 || static_cast<std::uint64_t>(pixelWidth) != header.width ||
+      static_cast<std::uint64_t>(pixelHeight) != header.height) {
+    return DecodeResult::refused;
   }
 
   BITMAPINFO format{};
@@ -244,7 +341,7 @@ bool DecodePictureFile(const char* path, std::uint64_t maxPixels, PixelStore& rg
   width = height = 0;
   const ComApartment apartment;
   RenderedPicture rendered;
-  const auto noLimit = [](std::uint32_t, std::uint32_t) { return true; };
+  const auto noLimit = [](std::uint32_t, std::uint32_t, std::uint64_t) { return true; };
   if (Render(path, maxPixels, rendered, noLimit) != DecodeResult::ok) {
     return false;
   }
@@ -266,10 +363,10 @@ DecodeResult DecodePictureRows(const char* path, std::uint64_t maxPixels, Pictur
   std::vector<std::uint32_t> rows;
   std::vector<std::uint32_t> columns;
   std::size_t lineBytes = 0;
-  const auto reserve = [&](std::uint32_t width, std::uint32_t height) {
+  const auto reserve = [&](std::uint32_t width, std::uint32_t height, std::uint64_t held) {
     sink.WantRows(width, height, rows, columns);
     lineBytes = (columns.empty() ? std::size_t{width} : columns.size()) * 4;
-    return sink.Reserve(std::uint64_t{width} * height * 4 + lineBytes);
+    return sink.Reserve(held + std::uint64_t{width} * height * 4 + lineBytes);
   };
   const DecodeResult result = Render(path, maxPixels, rendered, reserve);
   if (result != DecodeResult::ok) return result;

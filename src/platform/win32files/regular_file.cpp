@@ -1,6 +1,6 @@
 #include "platform/win32files/regular_file.h"
 
-#include "platform/win32files/wide_text.h"
+#include "platform/win32files/system_path.h"
 
 namespace platform::win32files {
 
@@ -13,15 +13,37 @@ void FileHandle::reset(HANDLE handle) {
   handle_ = handle;
 }
 
+namespace {
+
+// The open's failures that say nothing about whether the file is there to be read.
+bool SystemRefusal(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 FileReadResult OpenRegularFile(const char* path, FileHandle& file) {
   file.reset(INVALID_HANDLE_VALUE);
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return FileReadResult::missing;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileReadResult::missing;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileReadResult::notRegular;
-  file.reset(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  file.reset(CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return FileReadResult::missing;
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    return SystemRefusal(GetLastError()) ? FileReadResult::failed : FileReadResult::missing;
+  }
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileType(file.get()) != FILE_TYPE_DISK ||
       GetFileInformationByHandle(file.get(), &information) == 0 ||
@@ -30,6 +52,15 @@ FileReadResult OpenRegularFile(const char* path, FileHandle& file) {
     return FileReadResult::notRegular;
   }
   return FileReadResult::ok;
+}
+
+FileReadResult OpenFileToRead(const char* path, FileHandle& file) {
+  const FileReadResult opened = OpenRegularFile(path, file);
+  if (opened != FileReadResult::ok) return opened;
+  const ReadFault fault = BeforeFileRead(path);
+  if (fault == ReadFault::none) return FileReadResult::ok;
+  file.reset(INVALID_HANDLE_VALUE);
+  return fault == ReadFault::vanished ? FileReadResult::missing : FileReadResult::failed;
 }
 
 }  // namespace platform::win32files

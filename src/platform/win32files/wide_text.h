@@ -1,13 +1,12 @@
-// wide_text.h — UTF-8 to and from the system's UTF-16, for the few calls that take names
-// outside the ANSI code page: the command line, the folder it names, and the texts that
-// answer it.
+// wide_text.h — the program's UTF-8 names and paths to and from the system's UTF-16, through
+// WTF-8 (platform/wtf8.h): a name that is not valid UTF-16 comes back to the same units.
 #pragma once
 
 #include <string>
 
 namespace platform::win32files {
 
-// An invalid sequence becomes U+FFFD; empty on empty input.
+// A byte sequence that is neither UTF-8 nor WTF-8 becomes U+FFFD; empty on empty input.
 std::wstring WideFromUtf8(const char* text);
 std::string Utf8FromWide(const wchar_t* text);
 

@@ -1,0 +1,110 @@
+#include "platform/wtf8.h"
+
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void Append(std::string& text, char32_t point) {
+  const auto byte = [](char32_t value) { return static_cast<char>(static_cast<std::uint8_t>(value)); };
+  if (point < 0x80) {
+    text += byte(point);
+  } else if (point < 0x800) {
+    text += byte(0xC0 | (point >> 6));
+    text += byte(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    text += byte(0xE0 | (point >> 12));
+    text += byte(0x80 | ((point >> 6) & 0x3F));
+    text += byte(0x80 | (point & 0x3F));
+  } else {
+    text += byte(0xF0 | (point >> 18));
+    text += byte(0x80 | ((point >> 12) & 0x3F));
+    text += byte(0x80 | ((point >> 6) & 0x3F));
+    text += byte(0x80 | (point & 0x3F));
+  }
+}
+
+// The code point of the sequence at text[i], its length in length; false for a byte that
+// starts no sequence, a sequence cut short, an overlong form or a point beyond U+10FFFF.
+bool Decode(std::string_view text, std::size_t i, char32_t& point, std::size_t& length) {
+  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+  const std::uint8_t lead = at(i);
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    point = lead;
+    length = 1;
+    return true;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    point = lead & 0x1F;
+    length = 2;
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    point = lead & 0x0F;
+    length = 3;
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    point = lead & 0x07;
+    length = 4;
+    minimum = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() - i < length) return false;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((at(i + k) & 0xC0) != 0x80) return false;
+    point = (point << 6) | (at(i + k) & 0x3F);
+  }
+  return point >= minimum && point <= 0x10FFFF;
+}
+
+}  // namespace
+
+std::string Wtf8FromUtf16(std::u16string_view units) {
+  std::string text;
+  text.reserve(units.size() * 3);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+      Append(text, 0x10000 + ((unit - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
+      ++i;
+    } else {
+      Append(text, unit);  // a lone surrogate included
+    }
+  }
+  return text;
+}
+
+std::u16string Utf16FromWtf8(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t point = 0;
+    std::size_t length = 0;
+    if (!Decode(text, i, point, length)) {
+      units += kReplacement;
+      i += 1;
+      continue;
+    }
+    i += length;
+    if (point >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(point);
+    }
+  }
+  return units;
+}
+
+}  // namespace platform
