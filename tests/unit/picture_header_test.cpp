@@ -24,16 +24,16 @@ platform::PictureHeader HeaderOf(const std::vector<std::uint8_t>& file) {
 
 // A JPEG's start: SOI, an APP1 block of extra bytes, fill bytes, then a frame header.
 std::vector<std::uint8_t> JpegStart(std::uint8_t frame, int width, int height, int extra) {
-  std::vector<std::uint8_t> bytes = {0xFF, 0xD8};
+  std::vector<std::uint8_t> bytes;
+  // Byte by byte: GCC 12 warns falsely (-Warray-bounds) on inserting lists into a vector.
+  const auto put = [&bytes](int byte) { bytes.push_back(static_cast<std::uint8_t>(byte)); };
   const int length = extra + 2;
-  bytes.insert(bytes.end(), {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
-                             static_cast<std::uint8_t>(length)});
-  bytes.insert(bytes.end(), static_cast<std::size_t>(extra), 0xAB);
-  bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, frame, 0x00, 0x11, 0x08,
-                             static_cast<std::uint8_t>(height >> 8),
-                             static_cast<std::uint8_t>(height),
-                             static_cast<std::uint8_t>(width >> 8),
-                             static_cast<std::uint8_t>(width), 0x03});
+  for (const int byte : {0xFF, 0xD8, 0xFF, 0xE1, length >> 8, length & 0xFF}) put(byte);
+  for (int i = 0; i < extra; ++i) put(0xAB);
+  for (const int byte : {0xFF, 0xFF, 0xFF, int{frame}, 0x00, 0x11, 0x08, height >> 8,
+                         height & 0xFF, width >> 8, width & 0xFF, 0x03}) {
+    put(byte);
+  }
   return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "browse/folder_listing.h"
 #include "browse/folder_navigation.h"
 #include "browse/list_view.h"
+#include "display/element_ids.h"
 #include "display/screen_planes.h"
 #include "display/text.h"
 #include "launcher/external_programs.h"
