@@ -43,8 +43,8 @@ PictureHeader ReadJpegHeader(const HeaderRead& read) {
     if (IsFrameMarker(marker)) {
       if (length < 8 || read(offset + 4, bytes, 5) != 5) return {};
       PictureHeader header{PictureKind::jpeg, BigEndian16(bytes + 3), BigEndian16(bytes + 1)};
-      header.huffmanBlocks = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 ||
-                             marker == 0xC5 || marker == 0xC6;
+      header.huffmanBlocks =
+          marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC5 || marker == 0xC6;
       // A height of zero is given later, in a marker the loaders do not follow.
       if (header.width == 0 || header.height == 0) return {};
       return header;

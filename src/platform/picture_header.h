@@ -24,7 +24,8 @@ struct PictureHeader {
 };
 
 // Reads up to size bytes from offset into into; the number read (fewer at the file's end).
-using HeaderRead = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
+using HeaderRead =
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t size)>;
 
 // The kind and size the file's header claims; kind none when it is neither a BMP nor a JPEG
 // with a frame header of a non-zero size.

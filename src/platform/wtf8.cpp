@@ -16,7 +16,9 @@ bool IsLowSurrogate(char32_t unit) {
 }
 
 void Append(std::string& text, char32_t point) {
-  const auto byte = [](char32_t value) { return static_cast<char>(static_cast<std::uint8_t>(value)); };
+  const auto byte = [](char32_t value) {
+    return static_cast<char>(static_cast<std::uint8_t>(value));
+  };
   if (point < 0x80) {
     text += byte(point);
   } else if (point < 0x800) {

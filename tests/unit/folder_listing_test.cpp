@@ -203,7 +203,6 @@ TEST_F(BrowseTest, EmptyOrUnreadableListingGivesCountZero) {
   EXPECT_EQ(entryTable.count, 0);
 }
 
-
 // ".." is the folder above, looked up on its own: a folder that is not plain itself (read-only
 // on Linux, hidden on Windows, where Wine keeps no read-only folders) still leads back up.
 TEST_F(BrowseTest, DotDotIsLookedUpAsTheFolderAbove) {

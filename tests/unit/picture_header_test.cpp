@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "picture_files.h"
@@ -30,8 +30,8 @@ std::vector<std::uint8_t> JpegStart(std::uint8_t frame, int width, int height, i
   const int length = extra + 2;
   for (const int byte : {0xFF, 0xD8, 0xFF, 0xE1, length >> 8, length & 0xFF}) put(byte);
   for (int i = 0; i < extra; ++i) put(0xAB);
-  for (const int byte : {0xFF, 0xFF, 0xFF, int{frame}, 0x00, 0x11, 0x08, height >> 8,
-                         height & 0xFF, width >> 8, width & 0xFF, 0x03}) {
+  for (const int byte : {0xFF, 0xFF, 0xFF, int{frame}, 0x00, 0x11, 0x08, height >> 8, height & 0xFF,
+                         width >> 8, width & 0xFF, 0x03}) {
     put(byte);
   }
   return bytes;
@@ -85,8 +85,11 @@ TEST(PictureHeaderTest, KindAndSizeComeFromTheFirstBytes) {
 TEST(PictureHeaderTest, TheSmallestJpegOfASize) {
   EXPECT_EQ(platform::SmallestJpegBytes(10000, 10000), 313u * 313u / 8u);
   EXPECT_EQ(platform::SmallestJpegBytes(8, 8), 0u);
-  const std::vector<std::uint8_t> real = EncodeJpeg(
-      MakePicture(256, 256, [](int, int) { return Rgb{1, 2, 3}; }), JpegKind::baseline420);
+  const std::vector<std::uint8_t> real = EncodeJpeg(MakePicture(256, 256,
+                                                                [](int, int) {
+                                                                  return Rgb{1, 2, 3};
+                                                                }),
+                                                    JpegKind::baseline420);
   EXPECT_GE(real.size(), platform::SmallestJpegBytes(256, 256));
 }
 

@@ -73,18 +73,21 @@ TEST_F(SharedFileTest, AFileHeldByAReaderCanBeRenamedSavedAndDeleted) {
     const char* what;
     std::function<bool(const fs::path&)> act;
   } others[] = {
-      {"renamed", [](const fs::path& file) {
+      {"renamed",
+       [](const fs::path& file) {
          std::error_code error;
          fs::rename(file, fs::path(file).replace_extension(".moved"), error);
          return !error;
        }},
-      {"saved", [](const fs::path& file) {
+      {"saved",
+       [](const fs::path& file) {
          std::fstream editor(file, std::ios::binary | std::ios::in | std::ios::out);
          editor << "saved by an editor";
          editor.flush();
          return editor.good();
        }},
-      {"deleted", [](const fs::path& file) {
+      {"deleted",
+       [](const fs::path& file) {
          std::error_code error;
          return fs::remove(file, error) && !error;
        }},

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <utility>
-#include <vector>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browse/entry_table.h"
 #include "browse/folder_listing.h"
@@ -373,7 +373,6 @@ TEST_F(ThumbnailGridTest, NamesInAnyScriptAreListedEnteredDecodedAndPlayed) {
   EXPECT_NE(parameters.find(pictureName), std::string::npos) << parameters;
 }
 
-
 // The longest names the file system holds, and a name that is not valid Unicode (a lone
 // surrogate on Windows, a byte that starts no character on Linux), are listed whole, shown,
 // opened and handed to the player whole, so the player gets the very file.
@@ -388,10 +387,13 @@ TEST_F(ThumbnailGridTest, NamesAtTheLimitsAreListedShownOpenedAndPlayedWhole) {
   // 255 UTF-16 units, the most a name holds: 251 CJK characters and ".bmp", 757 bytes.
   const std::u16string longest = std::u16string(251, u'\u5199') + u".bmp";
   const std::u16string lone = std::u16string{0xD800} + u"lone.bmp";
-  for (const auto& [what, units] : {std::pair{"255 units of CJK", longest},
-                                    std::pair{"a lone surrogate", lone}}) {
-    cases.push_back({what, folder_ / std::wstring(units.begin(), units.end()),
-                     platform::Wtf8FromUtf16(units)});
+  // The longest CJK name a Wine prefix on a Linux disk holds (255 bytes there).
+  const std::u16string hostLongest = std::u16string(83, u'\u5199') + u"xx.bmp";
+  for (const auto& [what, units] :
+       {std::pair{"255 units of CJK", longest}, std::pair{"a lone surrogate", lone},
+        std::pair{"255 bytes of CJK", hostLongest}}) {
+    cases.push_back(
+        {what, folder_ / std::wstring(units.begin(), units.end()), platform::Wtf8FromUtf16(units)});
   }
 #else
   // 255 bytes, the most a name holds: 83 CJK characters and "xx.bmp".
@@ -404,10 +406,22 @@ TEST_F(ThumbnailGridTest, NamesAtTheLimitsAreListedShownOpenedAndPlayedWhole) {
     cases.push_back({what, folder_ / name, name});
   }
 #endif
-  for (const Case& c : cases) {
-    WriteBmp(c.file, MakePicture(6, 4, [](int, int) { return Rgb{9, 8, 7}; }), 24, false);
-    ASSERT_TRUE(std::filesystem::exists(c.file)) << c.what;
+  for (auto c = cases.begin(); c != cases.end();) {
+    WriteBmp(c->file, MakePicture(6, 4, [](int, int) { return Rgb{9, 8, 7}; }), 24, false);
+    // Wine keeps names in the host's UTF-8, which holds no lone surrogate and no name of more
+    // than 255 bytes: such names are made only on a real Windows volume.
+    bool held = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      held = held || entry.path().filename() == c->file.filename();
+    }
+    if (!held) {
+      std::printf("skipped, this file system cannot hold the name: %s\n", c->what);
+      c = cases.erase(c);
+    } else {
+      ++c;
+    }
   }
+  if (cases.empty()) GTEST_SKIP() << "no name at the limits can be made here";
   Redraw();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -438,11 +452,9 @@ TEST_F(ThumbnailGridTest, NamesAtTheLimitsAreListedShownOpenedAndPlayedWhole) {
 TEST_F(ThumbnailGridTest, AFolderDeeperThan260CharactersIsListedShownAndOpened) {
   std::filesystem::path deep = std::filesystem::absolute(folder_);
   std::filesystem::path parent;
-  std::filesystem::path top;  // the first folder made
   while (deep.string().size() < 300) {
     parent = deep;
     deep /= std::string(60, 'd') + std::to_string(deep.string().size());
-    if (top.empty()) top = deep;
   }
 #ifdef _WIN32
   // The test makes the folders itself in the form without the limit.
@@ -453,7 +465,11 @@ TEST_F(ThumbnailGridTest, AFolderDeeperThan260CharactersIsListedShownAndOpened) 
   const auto system = [](const std::filesystem::path& path) { return path; };
 #endif
   std::filesystem::create_directories(system(deep));
-  WriteBmp(system(deep / "deep.bmp"), MakePicture(12, 5, [](int, int) { return Rgb{1, 2, 3}; }),
+  WriteBmp(system(deep / "deep.bmp"),
+           MakePicture(12, 5,
+                       [](int, int) {
+                         return Rgb{1, 2, 3};
+                       }),
            24, false);
   const std::string name = deep.filename().string();
 
@@ -481,17 +497,24 @@ TEST_F(ThumbnailGridTest, AFolderDeeperThan260CharactersIsListedShownAndOpened) 
     EXPECT_EQ(state.currentPicture.height, 5u);
     state.pictureShown = 0;
   }
-  // The fixture's own clean-up uses the classic form.
-  std::filesystem::remove_all(system(top));
+  // The fixture's own clean-up uses the classic form: the deep folders first, from the bottom.
+  std::error_code ignored;
+  std::filesystem::remove(system(deep / "deep.bmp"), ignored);
+  const std::size_t base = std::filesystem::absolute(folder_).string().size();
+  for (std::filesystem::path made = deep; made.string().size() > base; made = made.parent_path()) {
+    std::filesystem::remove(system(made), ignored);
+  }
 }
 
 // A JPEG whose frame header claims far more than its bytes can hold (here a real 8 × 8 file
 // whose header says 9000 × 9000) is refused for its content, before anything is decoded or
 // reserved where the header alone tells; and once refused, the next redraw does not try it again.
 TEST_F(ThumbnailGridTest, ALyingHeaderIsRefusedOnceBeforeAnyDecode) {
-  std::vector<std::uint8_t> lying =
-      EncodeJpeg(MakePicture(8, 8, [](int, int) { return Rgb{50, 60, 70}; }),
-                 JpegKind::baseline444);
+  std::vector<std::uint8_t> lying = EncodeJpeg(MakePicture(8, 8,
+                                                           [](int, int) {
+                                                             return Rgb{50, 60, 70};
+                                                           }),
+                                               JpegKind::baseline444);
   for (std::size_t i = 0; i + 8 < lying.size(); ++i) {
     if (lying[i] != 0xFF || lying[i + 1] != 0xC0) continue;
     lying[i + 5] = lying[i + 7] = 9000 >> 8;
@@ -499,8 +522,12 @@ TEST_F(ThumbnailGridTest, ALyingHeaderIsRefusedOnceBeforeAnyDecode) {
     break;
   }
   WriteBytes(folder_ / "lying.jpg", lying);
-  WriteBmp(folder_ / "fine.bmp", MakePicture(4, 4, [](int, int) { return Rgb{1, 1, 1}; }), 24,
-           false);
+  WriteBmp(folder_ / "fine.bmp",
+           MakePicture(4, 4,
+                       [](int, int) {
+                         return Rgb{1, 1, 1};
+                       }),
+           24, false);
 
   class Watch final : public platform::PictureRowSink {
    public:

@@ -50,7 +50,8 @@ std::string LastError() {
 
 bool CacheFolderPath(std::string& path) {
   wchar_t* local = nullptr;
-  const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &local);
+  const HRESULT found =
+      SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &local);
   if (SUCCEEDED(found) && local != nullptr) path = win32files::Utf8FromWide(local);
   CoTaskMemFree(local);  // allocated even when the call fails
   // Only an absolute folder: a drive's or a share's.
@@ -89,8 +90,7 @@ bool CacheFolder::Make(std::string& reason) {
     first = wide.find(L'\\', wide.find(L'\\', 2) + 1);
   }
   for (std::size_t slash = first == std::wstring::npos ? first : wide.find_first_of(L"\\/", first);
-       slash != std::wstring::npos;
-       slash = wide.find_first_of(L"\\/", slash + 1)) {
+       slash != std::wstring::npos; slash = wide.find_first_of(L"\\/", slash + 1)) {
     CreateDirectoryW(wide.substr(0, slash).c_str(), nullptr);
   }
   if (CreateDirectoryW(wide.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {

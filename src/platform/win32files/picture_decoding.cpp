@@ -299,7 +299,8 @@ DecodeResult Render(const char* path, std::uint64_t maxPixels, RenderedPicture& 
       MulDiv(himetricHeight, GetDeviceCaps(resources.dc, LOGPIXELSY), kHimetricPerInch);
   // The memory was reserved, and the rows chosen, for the header's size: a picture of another
   // size is the file's own contradiction.
-  if (pixelWidth <= 0 || pixelHeight <= 0 || static_cast<std::uint64_t>(pixelWidth) != header.width ||
+  if (pixelWidth <= 0 || pixelHeight <= 0 ||
+      static_cast<std::uint64_t>(pixelWidth) != header.width ||
       static_cast<std::uint64_t>(pixelHeight) != header.height) {
     return DecodeResult::refused;
   }
