@@ -595,9 +595,15 @@ void RunRemount(Display* display, int damageEvent, e2e::XDriver& driver, int run
     if (!place.BindLocal(empty)) return;
     const auto without = PageAtRestAfterT(display, driver, programs[p], place.path(),
                                           setting.folder / "program.log");
-    place.BindLocal(full);
-    const auto atRest = PageAtRestAfterT(display, driver, programs[p], place.path(),
-                                         setting.folder / "program.log");
+    // The page at rest as the share lists it (its order is not the local disk's), decoded
+    // without waits into a cache home of its own.
+    if (!place.MountShare(full, 0)) {
+      std::puts("d. skipped: the share could not be mounted");
+      return;
+    }
+    const auto atRest = PageAtRestAfterT(
+        display, driver, programs[p], place.path(), setting.folder / "program.log",
+        {{"XDG_CACHE_HOME", (setting.folder / "remount-cache-reference").string()}});
     place.Release();
     if (without && atRest) pages[p] = AnalysePage(*atRest, *without);
   }
@@ -616,15 +622,19 @@ void RunRemount(Display* display, int damageEvent, e2e::XDriver& driver, int run
         std::puts("d. skipped: the share could not be mounted");
         return;
       }
-      PageAtRestAfterT(display, driver, programs[p], place.path(), setting.folder / "program.log",
-                       environment);
+      // The first visit, to the complete page (the reads of a whole photo take seconds here).
+      PhotoTimes firstVisit;
+      TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p], false,
+                 firstVisit, environment);
       numbersBefore = Numbers(place.path() / firstName);
       TimePhotos(display, damageEvent, driver, programs[p], place, setting, pages[p], false,
                  sameMount[p], environment);
-      // Mounted again, with something else mounted in between, and the files looked up in the
-      // reverse order: other device and file numbers, as a disk plugged in again or a share
-      // mounted again after a reboot gets.
-      place.MountShare(other, 0);
+      // Mounted again, with something else mounted first and still there, and the files looked
+      // up in the reverse order: other device and file numbers, as a disk plugged in again or a
+      // share mounted again after a reboot gets.
+      place.Release();
+      Place between(setting, setting.folder / "share-between");
+      between.MountShare(other, 0);
       place.MountShare(full, 0, kRemountReadDelayMs);
       for (auto file = files.rbegin(); file != files.rend(); ++file) {
         struct stat info {};
