@@ -38,8 +38,9 @@
 //     one path (share_bench.cpp; needs root): a. start, T and ] in 2990 files and 5 folders at
 //     2 ms a call, b. T on 43 photos at 20 ms, c. Escape during a listing at 50 ms, d. the
 //     photos' page seen in an earlier run, on the same mount and after the share is mounted
-//     again; the share's extra cost beside local disk. TUNDRALUX_BENCH_SHARE_PARTS picks parts
-//     (abcd; abc by default), and
+//     again, e. the photos' page once the share's reads hang: 30 s of resting on cell after
+//     cell, then Escape; the share's extra cost beside local disk. TUNDRALUX_BENCH_SHARE_PARTS
+//     picks parts (abcde; abc by default), and
 //     TUNDRALUX_BENCH_SLOWFS names a mirror script to use instead of tundralux_slow_mirror.
 //     Runs 3 times by default.
 //

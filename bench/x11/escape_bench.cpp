@@ -127,6 +127,29 @@ void PrintAnswers(const char* what, const std::vector<Program>& programs,
   }
 }
 
+// The grid's page of photos, and a folder of the largest photo alone for the viewer; nothing
+// when there are no photos (said so, for what).
+std::optional<std::pair<std::filesystem::path, std::filesystem::path>> MakeEscapeFolders(
+    const BenchSetting& setting, const char* what) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::printf(
+        "%s skipped: no photos; scripts/bench fetches them into build/bench-photos once, or set "
+        "TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs\n",
+        what);
+    return std::nullopt;
+  }
+  const std::filesystem::path page = setting.folder / "page";
+  FillPage(MakePlaceholderPage(page, photos, kPageCells - 2));
+  const std::filesystem::path large =
+      *std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+      });
+  const std::filesystem::path single = setting.folder / "single";
+  FillPage(MakePlaceholderPage(single, {large}, 1));
+  return std::pair{page, single};
+}
+
 std::unique_ptr<SlowMirror> MountMirror(const BenchSetting& setting,
                                         const std::filesystem::path& source,
                                         SlowMirrorOptions options) {
@@ -148,23 +171,10 @@ std::unique_ptr<SlowMirror> MountMirror(const BenchSetting& setting,
 
 int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting) {
-  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
-  if (photos.empty()) {
-    std::puts(
-        "escape benchmark skipped: no photos; scripts/bench fetches them into "
-        "build/bench-photos once, or set TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
-    return 0;
-  }
+  const auto folders = MakeEscapeFolders(setting, "escape benchmark");
+  if (!folders) return 0;
+  const auto& [page, single] = *folders;
   e2e::XDriver driver(serverName);
-  // The grid's page, and a folder of one large photo for the viewer.
-  const std::filesystem::path page = setting.folder / "page";
-  FillPage(MakePlaceholderPage(page, photos, kPageCells - 2));
-  const std::filesystem::path large =
-      *std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
-        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
-      });
-  const std::filesystem::path single = setting.folder / "single";
-  FillPage(MakePlaceholderPage(single, {large}, 1));
 
   const SlowMirrorOptions slow{.readDelayMs = kReadDelayMs, .metaDelayMs = 0};
   auto pageMirror = MountMirror(setting, page, slow);
@@ -294,22 +304,10 @@ std::optional<double> PeerQuitRun(Display* display, e2e::XDriver& driver, const 
 
 int RunBusyEscape(Display* display, int runs, const std::vector<Program>& programs,
                   const BenchSetting& setting, const std::string& parts) {
-  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
-  if (photos.empty()) {
-    std::puts(
-        "busy escape benchmark skipped: no photos; scripts/bench fetches them into "
-        "build/bench-photos once, or set TUNDRALUX_BENCH_PHOTOS to a folder of JPEGs");
-    return 0;
-  }
+  const auto folders = MakeEscapeFolders(setting, "busy escape benchmark");
+  if (!folders) return 0;
+  const auto& [page, single] = *folders;
   e2e::XDriver driver(serverName);
-  const std::filesystem::path page = setting.folder / "page";
-  FillPage(MakePlaceholderPage(page, photos, kPageCells - 2));
-  const std::filesystem::path large =
-      *std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
-        return std::filesystem::file_size(a) < std::filesystem::file_size(b);
-      });
-  const std::filesystem::path single = setting.folder / "single";
-  FillPage(MakePlaceholderPage(single, {large}, 1));
 
   const std::size_t count = programs.size();
   const auto cases = static_cast<std::size_t>(BusyCase::count);

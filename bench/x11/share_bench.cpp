@@ -26,6 +26,9 @@
 //      other device and file numbers (something else mounted in between, the files looked up in
 //      reverse order; the shared slowfs hands file numbers out in lookup order): the T tap to
 //      the complete page, beside the photos' whole decode on one thread.
+//   e. the 43 photos shown, then the share's reads and listings hang: the pointer rests 250 ms
+//      on cell after cell for 30 s; the threads and open descriptors this adds at most, and
+//      Escape to the process's end.
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -84,11 +87,14 @@ class Place {
     return mounted_;
   }
 
-  bool MountShare(const std::filesystem::path& source, int metaDelayMs, int readDelayMs = 0) {
+  // With holdWhile, the share's reads and listings hang while that file exists (the mirror of
+  // this project's own only).
+  bool MountShare(const std::filesystem::path& source, int metaDelayMs, int readDelayMs = 0,
+                  const std::filesystem::path& holdWhile = {}) {
     Release();
     e2e::ChildOptions options;
     const char* script = std::getenv("TUNDRALUX_BENCH_SLOWFS");
-    if (script != nullptr && *script != '\0') {
+    if (script != nullptr && *script != '\0' && holdWhile.empty()) {
       options.arguments = {"/usr/bin/python3", script, source.string(), path_.string(),
                            std::to_string(readDelayMs)};
       options.setEnvironment = {{"SLOWFS_META_MS", std::to_string(metaDelayMs)}};
@@ -100,6 +106,10 @@ class Place {
                            std::to_string(readDelayMs),
                            "--meta-delay-ms",
                            std::to_string(metaDelayMs)};
+      if (!holdWhile.empty()) {
+        options.arguments.push_back("--hold-while");
+        options.arguments.push_back(holdWhile.string());
+      }
     }
     options.logPath = Log().string();
     daemon_ = std::make_unique<e2e::ChildProcess>(options);
@@ -667,6 +677,98 @@ void RunRemount(Display* display, int damageEvent, e2e::XDriver& driver, int run
   }
 }
 
+// ---- e. Resting on cell after cell of a share that stopped answering ----
+
+constexpr auto kHungRest = 250ms;
+constexpr auto kHungTime = 30s;
+
+// The entries of a folder of /proc (a process's threads or open descriptors).
+int EntriesOf(const std::filesystem::path& folder) {
+  std::error_code error;
+  int count = 0;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    count += 1;
+  }
+  return count;
+}
+
+void RunHungShare(Display* display, e2e::XDriver& driver, int runs,
+                  const std::vector<Program>& programs, const BenchSetting& setting, Place& place) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.empty()) {
+    std::puts("e. skipped: no photos (scripts/bench fetches them)");
+    return;
+  }
+  const std::filesystem::path full = setting.folder / "hung-photos";
+  const std::filesystem::path hold = setting.folder / "hung-hold";
+  FillPage(MakePlaceholderPage(full, photos, kPageCells - 2));
+  struct Figures {
+    std::vector<double> addedThreads, addedFiles;
+    Series escape;
+  };
+  std::vector<Figures> figures(programs.size());
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::filesystem::remove(hold);
+      if (!place.MountShare(full, 0, 0, hold)) {
+        std::puts("e. skipped: the share could not be mounted");
+        return;
+      }
+      const std::filesystem::path home =
+          setting.folder / ("hung-cache-" + std::to_string(run) + "-" + std::to_string(p));
+      std::filesystem::remove_all(home);
+      LauncherRun shown =
+          OpenOnWholeDesktop(display, driver, programs[p], place.path(),
+                             setting.folder / "program.log", {{"XDG_CACHE_HOME", home.string()}});
+      if (shown.window == 0) continue;
+      const e2e::Image list = e2e::Capture(display, shown.window, shown.width, shown.height);
+      Tap(driver, XK_t);
+      Settle(display, shown.window, shown.width, shown.height, 3s, 90s, &list);
+      const std::filesystem::path proc = "/proc/" + std::to_string(shown.child->Pid());
+      const int threads = EntriesOf(proc / "task"), files = EntriesOf(proc / "fd");
+      std::ofstream(hold).close();  // the share stops answering
+      int most = threads, mostFiles = files;
+      const Clock::time_point end = Clock::now() + kHungTime;
+      for (int cell = 2; Clock::now() < end; cell = cell + 1 < kPageCells ? cell + 1 : 2) {
+        // The middle of the cell, whose top-left corner is at (10, 30) + 200 × (column, row).
+        driver.MovePointer(10 + 200 * (cell % kPageColumns) + 100,
+                           30 + 200 * (cell / kPageColumns) + 100);
+        std::this_thread::sleep_for(kHungRest);
+        most = std::max(most, EntriesOf(proc / "task"));
+        mostFiles = std::max(mostFiles, EntriesOf(proc / "fd"));
+      }
+      figures[p].addedThreads.push_back(most - threads);
+      figures[p].addedFiles.push_back(mostFiles - files);
+      figures[p].escape.Add(AnswerToEscape(*shown.child, driver, 10s));
+      std::filesystem::remove(hold);  // answers what was left waiting, so the unmount goes on
+      if (shown.child->Running()) Stop(shown.child);
+      place.Release();
+    }
+  }
+  std::printf(
+      "e. a page of %d photos shown from %s, then its reads and listings hang: the pointer rests "
+      "%lld ms on cell after cell for %lld s, %d runs each;\n"
+      "   medians (min-max): threads and open descriptors added at most, Escape to the process's "
+      "end in ms\n",
+      kPageCells - 2, ShareName(0).c_str(), static_cast<long long>(kHungRest.count()),
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kHungTime).count()),
+      runs);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    const Figures& f = figures[p];
+    if (f.addedThreads.empty()) continue;
+    std::printf("   %-24s threads %+5.0f (%+.0f-%+.0f)  descriptors %+5.0f (%+.0f-%+.0f)  Escape",
+                programs[p].label.c_str(), Median(f.addedThreads),
+                *std::min_element(f.addedThreads.begin(), f.addedThreads.end()),
+                *std::max_element(f.addedThreads.begin(), f.addedThreads.end()),
+                Median(f.addedFiles), *std::min_element(f.addedFiles.begin(), f.addedFiles.end()),
+                *std::max_element(f.addedFiles.begin(), f.addedFiles.end()));
+    PrintSeries(f.escape);
+    if (f.escape.missed > 0) std::printf("  no end within 10 s in %d runs", f.escape.missed);
+    std::printf("\n");
+  }
+}
+
 int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
              const BenchSetting& setting, const std::string& parts) {
   if (geteuid() != 0) {
@@ -690,6 +792,9 @@ int RunShare(Display* display, int damageEvent, int runs, const std::vector<Prog
   }
   if (parts.find('d') != std::string::npos) {
     RunRemount(display, damageEvent, driver, runs, programs, setting, place);
+  }
+  if (parts.find('e') != std::string::npos) {
+    RunHungShare(display, driver, runs, programs, setting, place);
   }
   return 0;
 }

@@ -26,8 +26,8 @@ class SlowMirror {
 
   // Mounts source with the daemon at program and waits until the mount is there (or the daemon
   // has given up).
-  // With holdWhile, every readdir waits while that file exists: a share that stops answering
-  // a listing.
+  // With holdWhile, every readdir and read waits while that file exists: a share that stops
+  // answering.
   SlowMirror(const std::filesystem::path& program, const std::filesystem::path& source,
              SlowMirrorOptions options = {}, const std::filesystem::path& holdWhile = {});
   // Unmounts, waits for the daemon and removes the temporary folder.

@@ -6,9 +6,9 @@
 //
 // Every read waits N ms (50 when not given) and returns at most 64 KiB, about 1.3 MB/s for one
 // reader; getattr, readdir and open wait M ms (0 when not given). With --hold-while, every
-// readdir also waits as long as FILE exists: a share that stops answering, and comes back. Runs in
-// the foreground until unmounted (fusermount3 -u MOUNTPOINT) or signalled (SIGINT, SIGTERM, SIGHUP
-// unmount too).
+// readdir and read also waits as long as FILE exists: a share that stops answering, and comes
+// back. Runs in the foreground until unmounted (fusermount3 -u MOUNTPOINT) or signalled (SIGINT,
+// SIGTERM, SIGHUP unmount too).
 //
 // Files are opened for direct I/O and the kernel keeps no attributes or names, so that every
 // read and every lookup reaches the delays, also on the second run of a benchmark. A waiting
@@ -109,7 +109,7 @@ int Open(const char* path, fuse_file_info* file) {
 }
 
 int Read(const char*, char* into, std::size_t size, off_t offset, fuse_file_info* file) {
-  if (!Wait(settings.readDelayMs)) return -EINTR;
+  if (!Wait(settings.readDelayMs) || !WaitWhileHeld()) return -EINTR;
   const ssize_t got = pread(static_cast<int>(file->fh), into, std::min(size, kMostPerRead), offset);
   return got < 0 ? -errno : static_cast<int>(got);
 }
@@ -162,8 +162,8 @@ int Usage(const char* self) {
                "usage: %s SOURCE MOUNTPOINT [--read-delay-ms N] [--meta-delay-ms M]\n"
                "       [--hold-while FILE]\n"
                "  mirrors SOURCE read-only at MOUNTPOINT; every read waits N ms (50) and returns\n"
-               "  at most 64 KiB; getattr, readdir and open wait M ms (0); readdir also waits\n"
-               "  while FILE exists\n",
+               "  at most 64 KiB; getattr, readdir and open wait M ms (0); readdir and read also\n"
+               "  wait while FILE exists\n",
                self);
   return 2;
 }
