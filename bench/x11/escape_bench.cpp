@@ -127,10 +127,14 @@ void PrintAnswers(const char* what, const std::vector<Program>& programs,
   }
 }
 
-// The grid's page of photos, and a folder of the largest photo alone for the viewer; nothing
-// when there are no photos (said so, for what).
-std::optional<std::pair<std::filesystem::path, std::filesystem::path>> MakeEscapeFolders(
-    const BenchSetting& setting, const char* what) {
+// The grid's page of photos, and a folder of the largest photo alone for the viewer.
+struct EscapeFolders {
+  std::filesystem::path page;
+  std::filesystem::path single;
+  std::filesystem::path large;  // the photo the single folder holds a copy of
+};
+// Nothing when there are no photos (said so, for what).
+std::optional<EscapeFolders> MakeEscapeFolders(const BenchSetting& setting, const char* what) {
   const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
   if (photos.empty()) {
     std::printf(
@@ -147,7 +151,7 @@ std::optional<std::pair<std::filesystem::path, std::filesystem::path>> MakeEscap
       });
   const std::filesystem::path single = setting.folder / "single";
   FillPage(MakePlaceholderPage(single, {large}, 1));
-  return std::pair{page, single};
+  return EscapeFolders{page, single, large};
 }
 
 std::unique_ptr<SlowMirror> MountMirror(const BenchSetting& setting,
@@ -173,7 +177,7 @@ int RunEscape(Display* display, int runs, const std::vector<Program>& programs,
               const BenchSetting& setting) {
   const auto folders = MakeEscapeFolders(setting, "escape benchmark");
   if (!folders) return 0;
-  const auto& [page, single] = *folders;
+  const auto& [page, single, large] = *folders;
   e2e::XDriver driver(serverName);
 
   const SlowMirrorOptions slow{.readDelayMs = kReadDelayMs, .metaDelayMs = 0};
@@ -306,7 +310,7 @@ int RunBusyEscape(Display* display, int runs, const std::vector<Program>& progra
                   const BenchSetting& setting, const std::string& parts) {
   const auto folders = MakeEscapeFolders(setting, "busy escape benchmark");
   if (!folders) return 0;
-  const auto& [page, single] = *folders;
+  const auto& [page, single, large] = *folders;
   e2e::XDriver driver(serverName);
 
   const std::size_t count = programs.size();
