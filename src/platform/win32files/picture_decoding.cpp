@@ -9,8 +9,8 @@
 // short for the blocks its size needs, or a picture of more pixels than the caller allows is
 // refused there, before any memory is reserved or anything decoded. Then the memory the decode
 // will hold is reserved, the file's bytes are read, and the loader decodes them from a stream
-// over them. The loader's picture must have the header's size; its HIMETRIC size is turned into
-// pixels through the screen's dots per inch. It is rendered upright into a 32-bit bottom-up
+// over them. The picture is rendered at the header's size in pixels, its whole HIMETRIC extent
+// into it, whatever the screen's dots per inch. It is rendered upright into a 32-bit bottom-up
 // DIB section whose blue, green, red bytes are reordered to red, green, blue row by row into the
 // caller's memory (one copy beside the DIB, never two); the fourth byte is set to 255 here (the
 // platform leaves it 0 for BMP and 255 for JPEG) and the caller keys it.
@@ -32,8 +32,6 @@
 namespace platform {
 
 namespace {
-
-constexpr int kHimetricPerInch = 2540;  // HIMETRIC units are 0.01 mm
 
 // COM on the decoding thread for one decode: each thread in an apartment of its own, so that
 // decodes run side by side; every successful CoInitializeEx is paired with its CoUninitialize.
@@ -293,17 +291,13 @@ DecodeResult Render(const char* path, std::uint64_t maxPixels, RenderedPicture& 
       FAILED(resources.picture->get_Height(&himetricHeight))) {
     return DecodeResult::refused;
   }
-  const int pixelWidth =
-      MulDiv(himetricWidth, GetDeviceCaps(resources.dc, LOGPIXELSX), kHimetricPerInch);
-  const int pixelHeight =
-      MulDiv(himetricHeight, GetDeviceCaps(resources.dc, LOGPIXELSY), kHimetricPerInch);
-  // The memory was reserved, and the rows chosen, for the header's size: a picture of another
-  // size is the file's own contradiction.
-  if (pixelWidth <= 0 || pixelHeight <= 0 ||
-      static_cast<std::uint64_t>(pixelWidth) != header.width ||
-      static_cast<std::uint64_t>(pixelHeight) != header.height) {
-    return DecodeResult::refused;
-  }
+  // The picture is rendered at the size its header gives in pixels, which is its size in both
+  // formats and what the memory was reserved and the rows chosen for. The loader's HIMETRIC
+  // extent is only the source rectangle: turned back into pixels through the screen's dots per
+  // inch it can be off by one at a scaled setting, or follow the file's own density.
+  if (himetricWidth <= 0 || himetricHeight <= 0) return DecodeResult::refused;
+  const int pixelWidth = static_cast<int>(header.width);
+  const int pixelHeight = static_cast<int>(header.height);
 
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
