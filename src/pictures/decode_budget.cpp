@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel) {
   std::unique_lock lock(mutex_);
@@ -35,8 +36,11 @@ std::uint64_t DecodeBudget::Held() {
 }
 
 DecodeBudget& ProgramDecodeBudget() {
-  static DecodeBudget budget;
-  return budget;
+  // Never destroyed: decodes left behind and the thread that frees decode memory give back to it
+  // while the program's statics are torn down at exit.
+  alignas(DecodeBudget) static unsigned char storage[sizeof(DecodeBudget)];
+  static DecodeBudget* const budget = std::construct_at(reinterpret_cast<DecodeBudget*>(storage));
+  return *budget;
 }
 
 bool BudgetReservation::Take(std::uint64_t bytes, const std::atomic<bool>& cancel) {
