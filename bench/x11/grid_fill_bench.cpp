@@ -1,13 +1,22 @@
 // grid_fill_bench.cpp — the thumbnail page filling in, as seen on the window: a page of real
 // photos on the whole desktop (45 cells of 200), timed from the T tap that shows it to the
 // first picture on screen, to a quarter of its pictures and to the complete page (the frame at
-// rest), each at the damage report after which the window showed it. nsxiv's thumbnail mode on
-// the same photos is timed the same way from its start; the floor beside them is libjpeg-turbo
-// decoding the same photos on one thread.
+// rest), each at the damage report after which the window showed it, and the process's peak
+// memory (VmHWM) once the page is complete. nsxiv's thumbnail mode on the same photos is timed
+// the same way from its start. The floors beside them: libjpeg-turbo decoding the same photos
+// whole on one thread, and the sampled floor, the least a 200-pixel cell's exact samples need:
+// libjpeg-turbo on two threads, every row no sample reads skipped (jpeg_skip_scanlines).
 #include <X11/keysym.h>
 #include <turbojpeg.h>
 
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop_modes.h"
 #include "launcher_session.h"
@@ -32,7 +42,18 @@ constexpr auto kFillLimit = 90s;
 struct FillTimes {
   std::optional<double> first, quarter, complete;
   int frames = 0;  // frames shown from the start to the complete page, that one included
+  std::optional<double> peakMegabytes;  // the process's VmHWM once the page is complete
 };
+
+// A process's peak resident memory so far, in megabytes.
+std::optional<double> PeakMegabytes(const e2e::ChildProcess& child) {
+  std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return std::nullopt;
+}
 
 bool IsNsxiv(const Program& program) {
   return program.label == "nsxiv";
@@ -74,6 +95,7 @@ FillTimes LauncherFill(Display* display, int damageEvent, e2e::XDriver& driver,
     const Clock::time_point start = Clock::now();
     driver.SetKey(XK_t, true);
     times = FollowFill(display, watch, start, reference, &driver, XK_t);
+    if (times.complete) times.peakMegabytes = PeakMegabytes(*run.child);
   }
   Stop(run.child);
   return times;
@@ -100,6 +122,7 @@ FillTimes NsxivFill(Display* display, int damageEvent, const Program& program,
                        {{"XDG_CACHE_HOME", cache.string()}});
     if (reference != nullptr) {
       times = FollowFill(display, watch, start, *reference, nullptr, 0);
+      if (times.complete) times.peakMegabytes = PeakMegabytes(*child);
     } else {
       int width = 0, height = 0;
       e2e::WaitUntil([&] { return MainWindow(display, width, height) != 0; }, 30s);
@@ -124,7 +147,7 @@ void PrintColumn(const std::vector<double>& values) {
 
 // The runs of one program in one setting.
 struct FillSeries {
-  std::vector<double> first, quarter, complete, frames;
+  std::vector<double> first, quarter, complete, frames, peak;
 
   void Add(const FillTimes& times) {
     if (times.first) first.push_back(*times.first);
@@ -133,16 +156,85 @@ struct FillSeries {
       complete.push_back(*times.complete);
       frames.push_back(times.frames);
     }
+    if (times.peakMegabytes) peak.push_back(*times.peakMegabytes);
   }
   void Print(const std::string& label, std::size_t pictures, int runs) const {
     std::printf("  %-32s", label.c_str());
     PrintColumn(first);
     PrintColumn(quarter);
     PrintColumn(complete);
+    PrintColumn(peak);
     std::printf("  %zu (%zu of %d runs complete), %.0f\n", pictures, complete.size(), runs,
                 frames.empty() ? 0.0 : Median(frames));
   }
 };
+
+using PhotoBytes = std::vector<std::vector<unsigned char>>;
+
+PhotoBytes ReadPhotos(const PageFiles& files) {
+  PhotoBytes photos;
+  for (const auto& [file, photo] : files) {
+    std::ifstream in(photo, std::ios::binary);
+    photos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return photos;
+}
+
+// The rows a 200-pixel cell's samples read, as scanlines counted from the top, ascending: the
+// walk's positions up from the bottom row, in single-precision steps of
+// 1 / (0.5 / (longer side / 200)).
+std::vector<JDIMENSION> SampledScanlines(JDIMENSION width, JDIMENSION height) {
+  const float step = 1.0f / (0.5f / (static_cast<float>(std::max(width, height)) / 200.0f));
+  std::vector<JDIMENSION> scanlines;
+  for (float sum = 0.0f; sum < static_cast<float>(height);) {
+    scanlines.push_back(height - 1 - static_cast<JDIMENSION>(sum));
+    const float next = sum + step;
+    if (!(next > sum)) break;
+    sum = next;
+  }
+  std::sort(scanlines.begin(), scanlines.end());
+  scanlines.erase(std::unique(scanlines.begin(), scanlines.end()), scanlines.end());
+  return scanlines;
+}
+
+// One photo as the sampled floor decodes it: every scan's blocks, but only the scanlines the
+// samples read, the rows between them skipped.
+void DecodeSampled(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& line) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    line.resize(std::size_t{info.output_width} * 4);
+    for (const JDIMENSION scanline : SampledScanlines(info.output_width, info.output_height)) {
+      if (scanline > info.output_scanline) {
+        jpeg_skip_scanlines(&info, scanline - info.output_scanline);
+      }
+      JSAMPROW row = line.data();
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    // The bottom row is always sampled, so every scanline has been read or skipped.
+    jpeg_finish_decompress(&info);
+  }
+  jpeg_destroy_decompress(&info);
+}
+
+double SampledFloorMilliseconds(const PhotoBytes& photos) {
+  std::atomic<std::size_t> next{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&photos, &next] {
+      std::vector<unsigned char> line;
+      for (std::size_t i = next++; i < photos.size(); i = next++) DecodeSampled(photos[i], line);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return Milliseconds(start, Clock::now());
+}
 
 }  // namespace
 
@@ -150,11 +242,7 @@ struct FillSeries {
 // 1/8 scale (the smallest its DCT scaling gives, about what a 200-pixel cell needs). Gives the
 // whole pictures' time.
 double PrintDecodeFloor(const PageFiles& files) {
-  std::vector<std::vector<unsigned char>> photos;
-  for (const auto& [file, photo] : files) {
-    std::ifstream in(photo, std::ios::binary);
-    photos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  const PhotoBytes photos = ReadPhotos(files);
   tjhandle handle = tjInitDecompress();
   std::vector<unsigned char> out;
   std::vector<double> whole, eighth;
@@ -242,8 +330,13 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
   }
 
   std::vector<FillSeries> firstVisit(programs.size()), seen(programs.size());
+  // The sampled floor is timed in every round too, beside the programs.
+  const PhotoBytes photoBytes = ReadPhotos(files);
+  std::vector<double> sampledFloor;
   // In turn, so that a slower moment of the machine falls on every program alike.
   for (int run = 0; run < runs; ++run) {
+    sampledFloor.push_back(SampledFloorMilliseconds(photoBytes));
+    std::this_thread::sleep_for(200ms);
     for (std::size_t p = 0; p < programs.size(); ++p) {
       if (references[p].pictures.empty()) continue;
       firstVisit[p].Add(IsNsxiv(programs[p])
@@ -267,8 +360,8 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
       "thumbnail page of %zu photos (%d cells of 200 on the whole desktop), %d runs each;\n"
       "medians (min-max) in ms from the T tap (launchers) or the start (nsxiv):\n",
       files.size(), kPageCells, runs);
-  std::printf("  %-32s %20s %20s %20s  %s\n", "", "first picture", "a quarter", "complete page",
-              "pictures seen, frames shown");
+  std::printf("  %-32s %20s %20s %20s %20s  %s\n", "", "first picture", "a quarter",
+              "complete page", "peak MB at complete", "pictures seen, frames shown");
   for (std::size_t p = 0; p < programs.size(); ++p) {
     if (references[p].pictures.empty()) {
       std::printf("  %-32s  no page at rest seen\n", programs[p].label.c_str());
@@ -288,6 +381,18 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
     std::printf("  ratio %s / %s: first %.2f, quarter %.2f, complete %.2f\n",
                 programs[p].label.c_str(), programs[0].label.c_str(), ratio(&FillSeries::first),
                 ratio(&FillSeries::quarter), ratio(&FillSeries::complete));
+  }
+  const auto [floorLow, floorHigh] = std::minmax_element(sampledFloor.begin(), sampledFloor.end());
+  const double floorMs = Median(sampledFloor);
+  std::printf(
+      "  sampled floor: libjpeg-turbo on two threads, only the rows a 200-pixel cell samples, "
+      "%.1f ms (%.0f-%.0f), in every round\n",
+      floorMs, *floorLow, *floorHigh);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    if (firstVisit[p].complete.empty()) continue;
+    std::printf("  %s: complete page at %.2f x the sampled floor, a quarter at %.2f x\n",
+                programs[p].label.c_str(), Median(firstVisit[p].complete) / floorMs,
+                firstVisit[p].quarter.empty() ? 0.0 : Median(firstVisit[p].quarter) / floorMs);
   }
   const double wholeDecodeMs = PrintDecodeFloor(files);
   for (std::size_t p = 0; p < programs.size(); ++p) {

@@ -20,8 +20,9 @@ add_executable(tundralux_desktop_bench bench/x11/desktop_bench.cpp
   tests/e2e/xvfb_server.cpp tests/e2e/test_folder.cpp tests/e2e/x_driver.cpp
   tests/e2e/slow_mirror.cpp)
 target_include_directories(tundralux_desktop_bench PRIVATE tests/e2e)
-# TurboJPEG decodes the grid's photos on one thread, as the floor beside the programs.
+# libjpeg-turbo decodes the grid's photos as the floors beside the programs: TurboJPEG whole
+# pictures on one thread, libjpeg the sampled rows on two.
 target_link_libraries(tundralux_desktop_bench PRIVATE tundralux_x_image X11::X11 X11::Xdamage
-  X11::Xtst PkgConfig::TURBOJPEG)
+  X11::Xtst PkgConfig::TURBOJPEG PkgConfig::LIBJPEG)
 add_dependencies(tundralux_desktop_bench tundralux tundralux_bare_window tundralux_slow_mirror)
 endif()

@@ -63,18 +63,21 @@ bool StartedTask::Ended() const {
 
 bool StartedTask::Wait() {
   if (!thread_.joinable()) return false;
+  const bool answered = WaitAnswered([this] {
+    std::unique_lock lock(end_->mutex);
+    return end_->ended.wait_for(lock, kAnswerInterval, [this] { return end_->done; })
+               ? WaitStep::ended
+               : WaitStep::waiting;
+  });
   std::unique_lock lock(end_->mutex);
-  while (!end_->ended.wait_for(lock, kAnswerInterval, [&] { return end_->done; })) {
-    lock.unlock();
-    const bool keepWaiting = AnswerWindow(false);
-    lock.lock();
-    if (keepWaiting) continue;
+  if (!answered) {
     task_->cancel_ = true;
-    if (end_->ended.wait_for(lock, kStopPatience, [&] { return end_->done; })) break;
-    GiveUpLocked();
-    lock.unlock();
-    thread_.detach();
-    return false;
+    if (!end_->ended.wait_for(lock, kStopPatience, [this] { return end_->done; })) {
+      GiveUpLocked();
+      lock.unlock();
+      thread_.detach();
+      return false;
+    }
   }
   const bool completed = !task_->cancelled();
   lock.unlock();

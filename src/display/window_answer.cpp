@@ -16,3 +16,11 @@ bool AnswerWindow(bool drawingChanged) {
   if (installedAnswer != nullptr) installedAnswer(drawingChanged);
   return launcherState.quitRequested == 0;
 }
+
+bool WaitAnswered(const std::function<WaitStep()>& step) {
+  for (;;) {
+    const WaitStep seen = step();
+    if (seen == WaitStep::ended) return true;
+    if (!AnswerWindow(seen == WaitStep::drawn)) return false;
+  }
+}

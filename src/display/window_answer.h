@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 // One answer: drawingChanged is true when the draw plane holds a new drawing of the view that
 // should be shown (a page filling in), false when only messages and keys are to be looked at.
@@ -17,6 +18,15 @@ void SetWindowAnswer(WindowAnswer answer);
 // Answers the window once; false when the program has been asked to end, so that the waiter
 // gives up its wait.
 bool AnswerWindow(bool drawingChanged);
+
+// What one step of a wait saw: what it waits for has come; not yet; or not yet, but the draw
+// plane holds a new drawing to show meanwhile.
+enum class WaitStep { ended, waiting, drawn };
+
+// The one way the main thread waits: step waits at most kAnswerInterval for what is awaited and
+// says what it saw, and the window is answered after every step that did not end the wait. True
+// once it has ended; false when the program was asked to end meanwhile, and the waiter gives up.
+bool WaitAnswered(const std::function<WaitStep()>& step);
 
 // How long a waiter may go between two answers: Escape is seen within this.
 inline constexpr std::chrono::milliseconds kAnswerInterval{8};

@@ -4,6 +4,7 @@
 
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
+#include "platform/path_join.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
 #include "state/pauses.h"
@@ -26,16 +27,17 @@ bool FormatInto(char (&buffer)[kWorkingTextSize], const char* format, Arguments.
 // The player's command line: " rightful <path> 0 ", the path made one word by turning every
 // space into an asterisk. False when a text would not fit.
 bool BuildPlayerCommand(char (&program)[kWorkingTextSize], char (&parameters)[kWorkingTextSize]) {
-  const char separator = platform::PathSeparator();
+  // The separator is added whatever the folder ends with: the command line's form is fixed.
+  constexpr auto kAlways = platform::SeparatorRule::always;
   char filePath[kWorkingTextSize];
-  if (!FormatInto(filePath, "%s%c%s", launcherState.currentFolder, separator,
-                  entryTable.names[launcherState.selectedEntry])) {
+  if (!platform::JoinPath(filePath, launcherState.currentFolder,
+                          entryTable.names[launcherState.selectedEntry], kAlways)) {
     return false;
   }
   for (char* c = filePath; *c != '\0'; ++c) {
     if (*c == ' ') *c = '*';
   }
-  return FormatInto(program, "%s%c%s", launcherState.startDirectory, separator, kPlayerProgram) &&
+  return platform::JoinPath(program, launcherState.startDirectory, kPlayerProgram, kAlways) &&
          FormatInto(parameters, " rightful %s %d ", filePath, 0);
 }
 

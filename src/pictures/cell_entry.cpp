@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pictures/texture_loader.h"
+#include "pictures/picture_limits.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "pictures/picture_limits.h"
 #include "pictures/picture_sampling.h"
-#include "pictures/texture_loader.h"
 #include "platform/platform.h"
 
 namespace {

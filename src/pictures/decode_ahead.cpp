@@ -3,7 +3,6 @@
 #include <string>
 
 #include "pictures/memory_return.h"
-#include "pictures/texture_loader.h"
 
 namespace {
 
@@ -49,7 +48,8 @@ bool AheadOf(const std::string& path, const platform::FileIdentity& file) {
 
 }  // namespace
 
-bool PointerRestsOn(const char* path, const platform::FileIdentity& file) {
+bool PointerRestsOn(const char* path, const platform::FileIdentity& file, bool alreadyHeld,
+                    std::span<std::uint8_t> pictureBuffer) {
   const std::string resting = path != nullptr ? path : "";
   const Clock::time_point now = Clock::now();
   if (resting != rest.path || !(file == rest.file)) rest = {resting, file, now};
@@ -57,12 +57,11 @@ bool PointerRestsOn(const char* path, const platform::FileIdentity& file) {
   // Leaving the cell drops its decode, unless so little is left that it may as well end.
   if (ahead.decode && !AheadOf(rest.path, rest.file) && !ahead.decode->NearlyDone()) Drop();
   const bool due = !stopping && !rest.path.empty() && now - rest.since >= kRestBeforeDecode;
-  if (due && !AheadOf(rest.path, rest.file) &&
-      !textureLoader.BufferHolds(rest.path.c_str(), rest.file)) {
+  if (due && !alreadyHeld && !AheadOf(rest.path, rest.file)) {
     Drop();
-    ahead.decode = std::make_unique<PictureDecode>(rest.path.c_str(), kDecodeAheadMaxPixels,
-                                                   std::make_shared<platform::PixelStore>(),
-                                                   textureLoader.PictureBuffer());
+    ahead.decode =
+        std::make_unique<PictureDecode>(rest.path.c_str(), kDecodeAheadMaxPixels,
+                                        std::make_shared<platform::PixelStore>(), pictureBuffer);
     ahead.file = rest.file;
   }
   return ahead.decode && !ahead.decode->Ended();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "pictures/answered_decode.h"
 #include "platform/platform.h"
@@ -25,9 +26,11 @@ inline constexpr std::chrono::milliseconds kRestBeforeDecode{120};
 // as the program may hold for a click that may not come.
 inline constexpr std::uint64_t kDecodeAheadMaxPixels = std::uint64_t{32} << 20;
 
-// Once a pass: the file of the picture cell under the pointer (path null: none). True while a
-// decode ahead runs.
-bool PointerRestsOn(const char* path, const platform::FileIdentity& file);
+// Once a pass: the file of the picture cell under the pointer (path null: none), whether the
+// picture buffer holds it already (then nothing is decoded), and the picture buffer, whose pages
+// a decode ahead readies for the click's copy. True while a decode ahead runs.
+bool PointerRestsOn(const char* path, const platform::FileIdentity& file, bool alreadyHeld,
+                    std::span<std::uint8_t> pictureBuffer);
 // The decode ahead of the file at path, if it is of that identity; null otherwise. The caller
 // finishes it; any other decode ahead is dropped.
 std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,

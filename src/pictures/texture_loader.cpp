@@ -13,6 +13,7 @@
 #include "pictures/decode_ahead.h"
 #include "pictures/memory_return.h"
 #include "platform/binary_layout.h"
+#include "platform/path_join.h"
 #include "platform/platform.h"
 
 TextureLoader textureLoader;
@@ -40,27 +41,6 @@ bool EqualIgnoringCase(const char* a, const char* b) {
     if (LowerAscii(*a) != LowerAscii(*b)) return false;
   }
   return *a == *b;
-}
-
-// Appends text at out[length…], keeping the terminator inside capacity; false when it does not fit.
-bool Append(char* out, std::size_t capacity, std::size_t& length, const char* text) {
-  const std::size_t extra = std::strlen(text);
-  if (length + extra + 1 > capacity) return false;
-  std::memcpy(out + length, text, extra + 1);
-  length += extra;
-  return true;
-}
-
-// The folder, the separator and the name; false when they do not fit.
-bool JoinPath(const char* folder, const char* name, char (&path)[kFullPathCapacity]) {
-  path[0] = '\0';
-  std::size_t length = 0;
-  if (!Append(path, sizeof path, length, folder)) return false;
-  const char separator[2] = {platform::PathSeparator(), '\0'};
-  // The root already ends in the separator.
-  const bool endsInSeparator = length > 0 && path[length - 1] == separator[0];
-  if (!endsInSeparator && !Append(path, sizeof path, length, separator)) return false;
-  return Append(path, sizeof path, length, name);
 }
 
 // A file a decode was made of, as it was when the decode began, and the size it gave.
@@ -157,7 +137,7 @@ bool TextureLoader::PathToDecode(const char* folder, const char* name,
   if (std::strstr(name, "http://") != nullptr) return false;
   // Without the picture buffer no decode is ever accepted.
   if (pixels == nullptr) return false;
-  return JoinPath(folder, name, path);
+  return platform::JoinPath(path, folder, name);
 }
 
 void TextureLoader::RecordDecode(const char* path, const platform::FileIdentity& file,

@@ -18,15 +18,10 @@
 #include <span>
 #include <string>
 
+#include "pictures/picture_limits.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
 
-// Bytes of the picture buffer every picture is decoded into.
-inline constexpr std::uint64_t kPictureBufferBytes = 400'000'000;
-// The most pixels a decode may hold: larger pictures are refused from their header.
-inline constexpr std::uint64_t kMaxPicturePixels = kPictureBufferBytes / 4;
-// Longest full path (folder, separator, name, terminator) a decode builds; longer is refused.
-inline constexpr int kFullPathCapacity = 4096;
 // Characters an extension may have; a longer one matches no kind.
 inline constexpr int kMaxExtensionLength = 15;
 // GL_RGBA, the format every decoded picture is recorded with.

@@ -29,9 +29,14 @@ struct PrefetchContext {
 };
 PrefetchContext prefetchContext;
 
-// The path whose cell entry k has, or empty where a decode would be refused without reading
-// the file (not a picture name, a path that does not fit). Files are read from the folder the
-// listing was read from. Nothing here asks the file system: the workers look the files up.
+void AddPaths(int first, int last, std::vector<std::string>& paths) {
+  for (int k = first; k <= last; ++k) paths.push_back(CellPathOf(k));
+}
+
+}  // namespace
+
+// Files are read from the folder the listing was read from. Nothing here asks the file system:
+// the workers look the files up.
 std::string CellPathOf(int k) {
   bool decoded = false;
   TextureLoader::KindOf(EntryName(k), decoded);
@@ -40,12 +45,6 @@ std::string CellPathOf(int k) {
   if (!textureLoader.PathToDecode(ListedFolder(), EntryName(k), path)) return {};
   return path;
 }
-
-void AddPaths(int first, int last, std::vector<std::string>& paths) {
-  for (int k = first; k <= last; ++k) paths.push_back(CellPathOf(k));
-}
-
-}  // namespace
 
 std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last) {
   std::vector<std::string> paths;

@@ -12,11 +12,15 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pictures/cell_samples.h"
 #include "pictures/cell_workers.h"
 
+// The path entry k's cell is decoded from, or empty where a decode would be refused without
+// reading the file (not a picture name, a path that does not fit).
+std::string CellPathOf(int k);
 // Asks the workers to look up the files of entries first to last (their sizes and times are in
 // the cache's keys) and then to decode the page's cells; entries whose decode would be refused
 // without reading the file (not a picture name, a path that does not fit) are not looked up.

@@ -201,11 +201,19 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   bool unshown = false;
   std::size_t arrivedWhenShown = 0;
   Clock::time_point nextShow{};
-  for (;;) {
+  // When the last step drew a frame: the next step begins once it has been shown.
+  std::optional<Clock::time_point> drawnAt;
+  return WaitAnswered([&] {
+    if (drawnAt) {
+      const Clock::time_point shown = Clock::now();
+      nextShow =
+          shown + std::max<Clock::duration>(kFillInInterval, (shown - *drawnAt) * kShowingShare);
+      drawnAt.reset();
+    }
     WaitForCellProgress(seen, kAnswerInterval);
     seen = CellProgress();
     if (cells.TakeReady()) unshown = true;
-    if (cells.missing == 0) return true;
+    if (cells.missing == 0) return WaitStep::ended;
     const Clock::time_point now = Clock::now();
     const std::size_t arrived = total - std::min(total, cells.missing);
     bool show = false;
@@ -219,20 +227,15 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
       show = (now - begun) * static_cast<std::int64_t>(total) >
              kFirstShowGrace * static_cast<std::int64_t>(arrived);
     }
-    if (!show) {
-      if (!AnswerWindow(false)) return false;
-      continue;
-    }
+    if (!show) return WaitStep::waiting;
     DrawPage(page, cells, false);
-    const bool answered = AnswerWindow(true);
-    const Clock::time_point end = Clock::now();
-    nextShow = end + std::max<Clock::duration>(kFillInInterval, (end - now) * kShowingShare);
     pictureShown = pictureShown || unshown;
     shownOnce = true;
     unshown = false;
     arrivedWhenShown = arrived;
-    if (!answered) return false;
-  }
+    drawnAt = now;
+    return WaitStep::drawn;
+  });
 }
 
 // The page on screen, once drawn in full: what its cells are and hold, for the decode ahead
@@ -247,12 +250,7 @@ const CellJob* ShownJobOf(int entry) {
   if (!shownPage || entry < shownPage->first || entry > shownPage->last) return nullptr;
   const CellJob* job = shownPage->JobOf(entry);
   if (job == nullptr) return nullptr;
-  const std::string_view path = job->key.path;
-  const std::string_view name = EntryName(entry);
-  return path.size() > name.size() && path.ends_with(name) &&
-                 path[path.size() - name.size() - 1] == platform::PathSeparator()
-             ? job
-             : nullptr;
+  return job->key.path == CellPathOf(entry) ? job : nullptr;
 }
 
 // While the click's decode is awaited, the clicked cell's samples enlarged to where the
@@ -327,8 +325,10 @@ void DecodeAheadUnderPointer() {
     const ElementId id = PickIdUnderCursor();
     if (id >= kThumbnailIdBase && id < kThumbnailIdEnd) job = ShownJobOf(id - kThumbnailIdBase);
   }
-  const bool running = PointerRestsOn(job != nullptr ? job->key.path.c_str() : nullptr,
-                                      job != nullptr ? job->file : platform::FileIdentity{});
+  const char* path = job != nullptr ? job->key.path.c_str() : nullptr;
+  const platform::FileIdentity file = job != nullptr ? job->file : platform::FileIdentity{};
+  const bool held = path != nullptr && textureLoader.BufferHolds(path, file);
+  const bool running = PointerRestsOn(path, file, held, textureLoader.PictureBuffer());
   // The decode ahead goes before the prefetch: the click it serves is nearer.
   if (running && !prefetchHeld) {
     DropPrefetch();

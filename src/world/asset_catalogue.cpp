@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/path_join.h"
 #include "platform/platform.h"
 #include "world/asset_bitmaps.h"
 
@@ -245,13 +246,7 @@ std::span<const AssetEntry> AssetCatalogue() {
 }
 
 std::string AssetPath(const AssetEntry& entry) {
-  const char separator = platform::PathSeparator();
-  std::string path = ".";
-  path += separator;
-  path += entry.folder;
-  path += separator;
-  path += entry.file;
-  return path;
+  return platform::JoinedPath(platform::JoinedPath(".", entry.folder), entry.file);
 }
 
 AssetFiles ReadAssetFiles() {
@@ -268,7 +263,7 @@ AssetFiles ReadAssetFiles() {
     const auto placed = present.try_emplace(entry.folder);
     if (!placed.second) continue;
     std::set<std::string>& names = placed.first->second;
-    const std::string folder = std::string(".") + platform::PathSeparator() + entry.folder;
+    const std::string folder = platform::JoinedPath(".", entry.folder);
     platform::ListFolderEntries(folder.c_str(), [&](const platform::FolderEntry& found) {
       names.insert(lower(found.name));
       return true;

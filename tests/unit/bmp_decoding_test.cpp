@@ -18,7 +18,7 @@
 #include "launcher_fixture.h"
 #include "picture_files.h"
 #include "pictures/cell_samples.h"
-#include "pictures/texture_loader.h"
+#include "pictures/picture_limits.h"
 #include "platform/platform.h"
 
 namespace {

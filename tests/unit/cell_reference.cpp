@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "pictures/picture_limits.h"
 #include "pictures/picture_sampling.h"
-#include "pictures/texture_loader.h"
 #include "platform/platform.h"
 
 CellSamples CellFromFullDecode(const char* path, int cellWidth) {

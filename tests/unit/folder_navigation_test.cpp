@@ -1,6 +1,7 @@
 // Moving into and out of folders: the path rules, the clicks on list rows with their pauses,
 // and the refusal of a path longer than currentFolder holds.
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "display/screen_planes.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
+#include "platform/path_join.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
 
@@ -106,6 +108,40 @@ TEST(FolderPathTest, EnteringRefusesAPathLongerThan2999Characters) {
   EXPECT_TRUE(EnterFolderPath(path, kFolderPathCapacity, "1234567"));
   EXPECT_EQ(std::strlen(path), 2999u);
   EXPECT_EQ(path, base + NativePath("/1234567/"));
+}
+
+// A folder and a name joined: the separator is not doubled after a folder that ends in one,
+// unless the form is fixed to add it; a result that does not fit, terminator included, is
+// refused whole and nothing is written past the buffer.
+TEST(FolderPathTest, JoiningAFolderAndANameFollowsItsRuleAndNeverOverruns) {
+  using platform::SeparatorRule;
+  const struct {
+    const char* folder;
+    const char* name;
+    SeparatorRule rule;
+    const char* joined;
+  } cases[] = {
+      {"/media/photos", "a.jpg", SeparatorRule::notDoubled, "/media/photos/a.jpg"},
+      {"/media/photos/", "a.jpg", SeparatorRule::notDoubled, "/media/photos/a.jpg"},
+      {"/", "a.jpg", SeparatorRule::notDoubled, "/a.jpg"},
+      {"/media/photos/", "a.jpg", SeparatorRule::always, "/media/photos//a.jpg"},
+      {".", "bitmaps", SeparatorRule::notDoubled, "./bitmaps"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = NativePath(c.folder);
+    const std::string expected = NativePath(c.joined);
+    EXPECT_EQ(platform::JoinedPath(folder, c.name, c.rule), expected) << c.joined;
+    char exact[64];
+    std::memset(exact, '#', sizeof exact);
+    const std::span<char> fits(exact, expected.size() + 1);
+    EXPECT_TRUE(platform::JoinPath(fits, folder, c.name, c.rule));
+    EXPECT_EQ(std::string(exact), expected);
+    const std::span<char> shortByOne(exact, expected.size());
+    std::memset(exact, '#', sizeof exact);
+    EXPECT_FALSE(platform::JoinPath(shortByOne, folder, c.name, c.rule)) << c.joined;
+    EXPECT_EQ(exact[0], '\0');
+    for (std::size_t i = shortByOne.size(); i < sizeof exact; ++i) ASSERT_EQ(exact[i], '#');
+  }
 }
 
 class ClickListRowTest : public BrowseTest {

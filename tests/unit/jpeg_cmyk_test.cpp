@@ -12,7 +12,7 @@
 #include "cell_reference.h"
 #include "launcher_fixture.h"
 #include "picture_files.h"
-#include "pictures/texture_loader.h"
+#include "pictures/picture_limits.h"
 #include "platform/platform.h"
 
 namespace {
