@@ -4,10 +4,12 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_photos.h"
@@ -58,6 +60,53 @@ void BM_TurboJpegDecode(benchmark::State& state) {
   CountPixels(state, pixels);
 }
 BENCHMARK(BM_TurboJpegDecode)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+double MillisecondsOf(const auto& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The click's decode of the largest photo, as the viewer makes it with no decode ahead (the
+// file looked up, decoded on a thread of its own into memory of its own, keyed and copied into
+// the picture buffer), against libjpeg-turbo reading and decoding the same file on one thread
+// into memory it holds already: alternately, medians and their ratio.
+void BM_ClickDecodeAgainstPureDecode(benchmark::State& state) {
+  SetUpBrowsing();
+  const auto& photos = Photos().photos;
+  const Photo& largest =
+      *std::max_element(photos.begin(), photos.end(),
+                        [](const Photo& a, const Photo& b) { return a.pixels < b.pixels; });
+  std::filesystem::current_path(Photos().folder);
+  tjhandle handle = tjInitDecompress();
+  std::vector<unsigned char> out;
+  std::vector<double> click, pure;
+  for (auto _ : state) {
+    pure.push_back(MillisecondsOf([&] { DecodeDirectly(handle, largest, out); }));
+    textureLoader.ForgetDecodedFiles();
+    PictureInfo info;
+    click.push_back(MillisecondsOf([&] { textureLoader.LoadPicture(largest.name.c_str(), info); }));
+    state.SetIterationTime(click.back() / 1000.0);
+    // The decode's memory goes back on a thread of its own: not during the next measurement.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  tjDestroy(handle);
+  std::filesystem::current_path(launcherState.startDirectory);
+  state.counters["MP"] = largest.pixels / 1e6;
+  state.counters["click_ms"] = MedianOf(click);
+  state.counters["pure_ms"] = MedianOf(pure);
+  state.counters["click/pure"] = MedianOf(click) / MedianOf(pure);
+}
+BENCHMARK(BM_ClickDecodeAgainstPureDecode)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One viewer pass at 960 × 540 over a picture already in the buffer.
 void ViewerPass(benchmark::State& state, std::uint32_t width, std::uint32_t height, float step) {

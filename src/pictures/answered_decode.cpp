@@ -55,8 +55,13 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   }
   void TakeRow(std::uint32_t row, const std::uint8_t* rgba) override {
     if (base_ == nullptr || row >= height_) return;
-    std::memcpy(base_ + std::size_t{row} * stride_, rgba, stride_);
+    std::uint8_t* place = base_ + std::size_t{row} * stride_;
+    if (rgba != place) std::memcpy(place, rgba, stride_);
     rowsTaken_.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Each row is decoded straight into its place in the pixels.
+  std::uint8_t* RowInPlace(std::uint32_t row) override {
+    return base_ != nullptr && row < height_ ? base_ + std::size_t{row} * stride_ : nullptr;
   }
   bool Cancelled() const override { return cancelled(); }
   // The decode's own memory, the whole picture's pixels and the list of its rows are reserved
@@ -65,6 +70,9 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     const std::uint64_t picture = std::uint64_t{stride_} * height_;
     if (!reserved_.Take(bytes + picture + std::uint64_t{height_} * 4, CancelFlag())) return false;
     base_ = pixels_->Reserve(static_cast<std::size_t>(picture));
+    // Written row by row as the file gives them: a fault a large page instead of one a small
+    // page, and only where rows come (a header that lies costs nothing).
+    platform::PreferLargePages(base_, static_cast<std::size_t>(picture));
     return true;
   }
 

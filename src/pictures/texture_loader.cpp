@@ -246,17 +246,26 @@ std::int32_t TextureLoader::CopyPixels(const PictureInfo& info, const std::uint8
 }
 
 // Copies decoded pixels into the picture buffer, setting each fourth byte from the colour key
-// on the way: 0 where red, green and blue equal the key, 255 elsewhere.
+// on the way: 0 where red, green and blue equal the key, 255 elsewhere. A pixel is handled as
+// one 32-bit word whose masks are made from bytes, so the loop is the same in either byte order
+// and the compiler does many pixels a step.
 void TextureLoader::CopyKeyed(std::size_t pixelCount, const std::uint8_t* bits) {
-  const bool keyed = colorKeyOn == 1;
+  const auto word = [](std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+    const std::uint8_t bytes[4] = {b0, b1, b2, b3};
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  const std::uint32_t colour = word(255, 255, 255, 0);
+  const std::uint32_t opaque = word(0, 0, 0, 255);
+  const std::uint32_t key = word(colorKey[0], colorKey[1], colorKey[2], 0);
+  // With the key off no colour matches: a key outside the colour bits never equals one.
+  const std::uint32_t match = colorKeyOn == 1 ? key : ~colour;
   for (std::size_t i = 0; i < pixelCount; ++i) {
-    const std::uint8_t* from = bits + i * 4;
-    std::uint8_t* to = pixels + i * 4;
-    const bool transparent =
-        keyed && from[0] == colorKey[0] && from[1] == colorKey[1] && from[2] == colorKey[2];
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-    to[3] = transparent ? 0 : 255;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bits + i * 4, sizeof pixel);
+    const std::uint32_t rgb = pixel & colour;
+    const std::uint32_t keyed = rgb | (rgb == match ? 0u : opaque);
+    std::memcpy(pixels + i * 4, &keyed, sizeof keyed);
   }
 }

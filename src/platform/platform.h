@@ -100,6 +100,10 @@ void GiveBackFreeMemory();
 // picture is copied in) then takes no page faults on the thread that fills it. Any thread may
 // call it while another reads or writes the block. Nothing where the system cannot.
 void PreparePagesForWriting(std::uint8_t* start, std::size_t bytes);
+// Asks for the block's pages to come as large pages where the system has them, as they are
+// first written: a fault for each large page instead of each small one, on virtual machines
+// above all, and still only for what is written. Nothing where the system cannot.
+void PreferLargePages(std::uint8_t* start, std::size_t bytes);
 
 // ---- Working directory, paths and folders ----
 
@@ -311,8 +315,15 @@ class PictureRowSink {
   virtual void WantRows(std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t>& rows,
                         std::vector<std::uint32_t>& columns) = 0;
   // One wanted row: the pixels of its wanted columns in their order (every column's, when none
-  // were named), 4 bytes each, red, green, blue and a fourth byte.
+  // were named), 4 bytes each, red, green, blue and a fourth byte. rgba is the row's place of
+  // its own (RowInPlace) where it has one: the row is there already.
   virtual void TakeRow(std::uint32_t row, const std::uint8_t* rgba) = 0;
+  // Where the decode may write a wanted row straight away when every column is wanted: memory
+  // for the row's width × 4 bytes, asked once Reserve has taken the memory; null (the default)
+  // for the rows handed over from the decode's own memory. A sink gives a place to every wanted
+  // row or to none. (A whole picture decoded in place is read several rows a call and never
+  // copied row by row.)
+  virtual std::uint8_t* RowInPlace(std::uint32_t /*row*/) { return nullptr; }
   // Polled while decoding; true ends the decode at once, as a failure.
   virtual bool Cancelled() const = 0;
   // Called once, when the header is read, with every byte the decode will hold beyond the

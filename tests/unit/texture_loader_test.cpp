@@ -168,6 +168,37 @@ TEST_F(TextureLoaderTest, DecodesJpegsOfEveryKindWithinTolerance) {
   }
 }
 
+// The loader's decode writes rows straight into its memory, several a call; its pixels are the
+// whole-file decode's, byte for byte, whatever the kind, over more rows than one call reads and
+// a last call that reads fewer.
+TEST_F(TextureLoaderTest, JpegRowsWrittenInPlaceAreTheWholeFileDecodes) {
+  const TestPicture picture = MakePicture(37, 53, [](int x, int y) {
+    return Rgb{static_cast<std::uint8_t>(20 + x * 6), static_cast<std::uint8_t>(30 + y * 4),
+               static_cast<std::uint8_t>(40 + (x ^ y) * 3)};
+  });
+  for (const JpegKind kind : {JpegKind::baseline444, JpegKind::baseline422, JpegKind::baseline420,
+                              JpegKind::baseline440, JpegKind::progressive, JpegKind::greyscale,
+                              JpegKind::restartIntervals, JpegKind::multiScan}) {
+    const std::string what = "kind " + std::to_string(static_cast<int>(kind));
+    WriteJpeg(folder_ / "p.jpeg", picture, kind);
+    platform::PixelStore whole;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ASSERT_TRUE(platform::DecodePictureFile((folder_ / "p.jpeg").string().c_str(),
+                                            kMaxPicturePixels, whole, width, height))
+        << what;
+    textureLoader.ForgetDecodedFiles();
+    ASSERT_EQ(textureLoader.LoadPicture("p.jpeg", info), 1) << what;
+    ASSERT_EQ(info.width, width) << what;
+    ASSERT_EQ(info.height, height) << what;
+    for (std::size_t i = 0; i < std::size_t{width} * height * 4; i += 4) {
+      ASSERT_EQ(std::memcmp(textureLoader.pixels + i, whole.data() + i, 3), 0)
+          << what << " at pixel " << i / 4;
+      ASSERT_EQ(textureLoader.pixels[i + 3], 255) << what;
+    }
+  }
+}
+
 TEST_F(TextureLoaderTest, ColourKeyDecidesAlpha) {
   const TestPicture picture = SmallPattern();  // black at top-left, (0, 0, 1) at top-right
   WriteBmp(folder_ / "p.bmp", picture, 24, false);

@@ -7,6 +7,7 @@
 // file cut short fails as its full decode does) and may be cancelled between rows, or
 // between the scans a progressive file is read in. CMYK and YCCK files (Adobe's, with their
 // channels stored inverted) are decoded to CMYK and turned into RGB row by row.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>  // jpeglib.h needs FILE and size_t declared before it
@@ -185,12 +186,37 @@ bool ReadScanline(jpeg_decompress_struct& info, JDIMENSION scanline, std::uint8_
   return jpeg_read_scanlines(&info, &target, 1) == 1;
 }
 
+// Every row wanted, each with a place of its own in the sink: read straight into those places,
+// as many scanlines a call as libjpeg will give, top first.
+void ReadRowsInPlace(jpeg_decompress_struct& info, PictureRowSink& sink) {
+  constexpr JDIMENSION kRowsPerCall = 16;
+  const JDIMENSION last = info.output_height - 1;
+  JSAMPROW places[kRowsPerCall];
+  while (info.output_scanline < info.output_height) {
+    const JDIMENSION first = info.output_scanline;
+    const JDIMENSION count = std::min(kRowsPerCall, info.output_height - first);
+    for (JDIMENSION i = 0; i < count; ++i) places[i] = sink.RowInPlace(last - (first + i));
+    const JDIMENSION read = jpeg_read_scanlines(&info, places, count);
+    if (read == 0) return;
+    for (JDIMENSION i = 0; i < read; ++i) {
+      ToRgba(info, places[i]);
+      sink.TakeRow(last - (first + i), places[i]);
+    }
+  }
+}
+
 // The wanted rows (counted from the bottom, ascending) read top first into line and handed to
 // the sink, whole or (columns named) as their wanted columns gathered in picked; then the last
-// scanline, so that the whole file is read as in a full decode.
+// scanline, so that the whole file is read as in a full decode. Every row wanted in place is
+// read into its place instead.
 void ReadWantedRows(jpeg_decompress_struct& info, const std::vector<std::uint32_t>& rows,
                     const std::vector<std::uint32_t>& columns, PictureRowSink& sink,
                     std::uint8_t* line, std::uint8_t* picked) {
+  if (columns.empty() && rows.size() == info.output_height && !rows.empty() &&
+      sink.RowInPlace(rows.front()) != nullptr) {
+    ReadRowsInPlace(info, sink);
+    return;
+  }
   const JDIMENSION last = info.output_height - 1;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     if (*row > last || last - *row < info.output_scanline) continue;  // out of order

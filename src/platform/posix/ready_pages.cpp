@@ -28,19 +28,27 @@ Range InsideIn(std::uintptr_t begin, std::size_t bytes, std::uintptr_t unit) {
 
 }  // namespace
 
+void PreferLargePages(std::uint8_t* start, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (start == nullptr) return;
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const Range large = InsideIn(reinterpret_cast<std::uintptr_t>(start), bytes, kLargePage);
+  // Advice only: where large pages are off, the pages stay as they are.
+  if (large.end != 0) {
+    madvise(reinterpret_cast<void*>(large.first), large.end - large.first, MADV_HUGEPAGE);
+  }
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
+
 void PreparePagesForWriting(std::uint8_t* start, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (start == nullptr || pageSize <= 0) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(start);
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const Range large = InsideIn(begin, bytes, kLargePage);
-  // Advice only: where large pages are off, the pages stay as they are.
-  if (large.end != 0) {
-    madvise(reinterpret_cast<void*>(large.first), large.end - large.first, MADV_HUGEPAGE);
-  }
-#endif
+  PreferLargePages(start, bytes);
   // The pages the block shares with other memory fault in as usual.
   const Range pages = InsideIn(begin, bytes, static_cast<std::uintptr_t>(pageSize));
   // A refusal (an older kernel, memory short) leaves the pages to fault in as written.
