@@ -113,6 +113,7 @@ void ClickInViewer() {
   if (state.pictureShown != 1) return;
   ShowThumbnailGrid();
   RelistFolder();
+  AskForThumbnailPageEarly(state.firstThumbnail);
   PauseUnlessEnding(pause_ms::kClick);
 }
 
@@ -124,6 +125,7 @@ void ClickInList() {
     RelistFolder();
     state.firstThumbnail = state.selectedEntry;
     ResetPan();
+    AskForThumbnailPageEarly(state.firstThumbnail);
     PauseUnlessEnding(pause_ms::kClick);
   } else if (id == kCenterButtonId) {
     state.panX = screenPlanes.width / 3;
@@ -135,6 +137,8 @@ void ClickInList() {
 void ToggleListAndGrid() {
   if (state.listShown == 1 || state.pictureShown == 1) {
     ShowThumbnailGrid();
+    // The page from the selected entry is drawn after the pause; it is decoded during it.
+    AskForThumbnailPageEarly(state.selectedEntry);
   } else {
     ShowListView();
   }

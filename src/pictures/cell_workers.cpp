@@ -84,6 +84,11 @@ std::shared_ptr<CellLookup> CellWorkers::LookUp(std::vector<std::string> paths, 
   return lookup;
 }
 
+bool CellWorkers::StillWanted(const std::shared_ptr<CellLookup>& lookup) {
+  const std::lock_guard lock(mutex_);
+  return !lookup->cancelled && !stopping_ && !workers_.empty();
+}
+
 std::optional<std::vector<std::optional<CellJob>>> CellWorkers::LookedUp(
     const std::shared_ptr<CellLookup>& lookup) {
   const std::lock_guard lock(mutex_);

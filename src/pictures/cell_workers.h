@@ -85,6 +85,8 @@ class CellWorkers {
   // the page with its jobs in filling-in order (FillingInOrder); a prefetch lookup queues its
   // jobs for idle workers once complete.
   std::shared_ptr<CellLookup> LookUp(std::vector<std::string> paths, int cellWidth, bool prefetch);
+  // Whether the lookup is still wanted: neither dropped by a later page's nor cancelled.
+  bool StillWanted(const std::shared_ptr<CellLookup>& lookup);
   // The job of each path once the whole lookup is complete (progress grows then), else
   // nothing. Once the workers are stopped, no job at all, so that no wait goes on.
   std::optional<std::vector<std::optional<CellJob>>> LookedUp(

@@ -29,6 +29,9 @@ struct PrefetchContext {
 };
 PrefetchContext prefetchContext;
 
+// The page asked for before it is drawn, until the drawing takes it over.
+std::shared_ptr<CellLookup> pageAskedEarly;
+
 void AddPaths(int first, int last, std::vector<std::string>& paths) {
   for (int k = first; k <= last; ++k) paths.push_back(CellPathOf(k));
 }
@@ -46,9 +49,23 @@ std::string CellPathOf(int k) {
   return path;
 }
 
+void AskForPageOfCellsEarly(int first, int last) {
+  std::vector<std::string> paths;
+  AddPaths(first, last, paths);
+  // The page supersedes any prefetch, which its lookup drops.
+  prefetchContext.active = false;
+  pageAskedEarly = Workers().LookUp(std::move(paths), state.thumbnailCellWidth, false);
+}
+
 std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last) {
   std::vector<std::string> paths;
   AddPaths(first, last, paths);
+  const std::shared_ptr<CellLookup> early = std::move(pageAskedEarly);
+  pageAskedEarly.reset();
+  if (early && early->paths == paths && early->cellWidth == state.thumbnailCellWidth &&
+      Workers().StillWanted(early)) {
+    return early;
+  }
   return Workers().LookUp(std::move(paths), state.thumbnailCellWidth, false);
 }
 

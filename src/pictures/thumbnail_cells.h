@@ -25,6 +25,10 @@ std::string CellPathOf(int k);
 // the cache's keys) and then to decode the page's cells; entries whose decode would be refused
 // without reading the file (not a picture name, a path that does not fit) are not looked up.
 std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last);
+// The same before the page is drawn (during the pause that comes first), so that its cells are
+// decoded meanwhile: the BeginPageOfCells that asks for the very same files takes that work
+// over, and any other starts afresh.
+void AskForPageOfCellsEarly(int first, int last);
 // Once the page's files are looked up: one job for each entry from first to last, none where
 // nothing is decoded (nothing there, or not a plain file). Nothing before.
 std::optional<std::vector<std::optional<CellJob>>> PageJobsIfLookedUp(

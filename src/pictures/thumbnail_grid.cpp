@@ -309,6 +309,15 @@ void DrawThumbnailGrid() {
   shownPageSize = page.Size();
 }
 
+void AskForThumbnailPageEarly(int first) {
+  // Nothing is begun once the program is ending.
+  if (state.quitRequested != 0) return;
+  const int size = CurrentPageShape().Size();
+  first = std::max(first, 1);
+  const int last = std::min(first + size - 1, entryTable.count);
+  if (size > 0 && first <= last) AskForPageOfCellsEarly(first, last);
+}
+
 void ForgetShownPage() {
   shownPage.reset();
   prefetchHeld = false;
@@ -343,6 +352,7 @@ void NextThumbnailPage() {
   ShowThumbnailGrid();
   state.firstThumbnail += CurrentPageShape().Size();
   if (state.firstThumbnail > entryTable.count) state.firstThumbnail = entryTable.count;
+  AskForThumbnailPageEarly(state.firstThumbnail);
   platform::Pause(pause_ms::kPageTurn);
 }
 
@@ -350,6 +360,7 @@ void PreviousThumbnailPage() {
   ShowThumbnailGrid();
   state.firstThumbnail -= CurrentPageShape().Size();
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
+  AskForThumbnailPageEarly(state.firstThumbnail);
   platform::Pause(pause_ms::kPageTurn);
 }
 

@@ -18,6 +18,10 @@
 
 // Draws the page when thumbnailsPending asks for it.
 void DrawThumbnailGrid();
+// Has the workers look up and decode the page from entry first before it is drawn: called
+// before the pause that comes between showing the grid and drawing it, so that the pause is
+// spent decoding. The drawing takes the work over if it asks for the same files.
+void AskForThumbnailPageEarly(int first);
 // Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();
 void PreviousThumbnailPage();

@@ -412,6 +412,36 @@ TEST_F(ThumbnailCellsTest, StoppingCancelsDecodesAndTheNextPageStartsAgain) {
   EXPECT_EQ(PickAt(10 + 140 * (k - 1) + 4, screenPlanes.height - 171 + 4), 4000 + k);
 }
 
+// The page asked for before its drawing (during the pause that comes first) is decoded then,
+// and drawn exactly as without it; a page asked for that is not the one drawn changes nothing.
+TEST_F(ThumbnailCellsTest, APageAskedForEarlyIsDecodedBeforeItIsDrawnAndDrawnTheSame) {
+  WriteJpeg(folder_ / "a.jpg", MakePicture(300, 200, Detailed), JpegKind::progressive);
+  WriteJpeg(folder_ / "b.jpg", MakePicture(200, 300, Detailed), JpegKind::baseline420);
+  WriteBmp(folder_ / "c.bmp", MakePicture(90, 60, FewColours), 8, false);
+  ListLikeTheLauncher();
+  Redraw();
+  const Planes drawn = PlanesNow();
+  const auto forget = [] {
+    StopThumbnailWork();
+    ThumbnailWorkers().ClearCache();
+  };
+
+  forget();
+  const std::uint64_t before = Decodes();
+  AskForThumbnailPageEarly(1);
+  ThumbnailWorkers().WaitUntilIdle();
+  EXPECT_EQ(Decodes(), before + 3) << "decoded before the drawing";
+  Redraw();
+  EXPECT_EQ(Decodes(), before + 3) << "nothing decoded twice";
+  EXPECT_TRUE(PlanesNow() == drawn);
+
+  // Asked from the wrong entry: the drawing asks for its own files.
+  forget();
+  AskForThumbnailPageEarly(3);
+  Redraw();
+  EXPECT_TRUE(PlanesNow() == drawn);
+}
+
 TEST(DecodeBudgetTest, LargeDecodesWaitForEachOtherButNeverForever) {
   DecodeBudget budget;
   const std::atomic<bool> going{false};
