@@ -10,12 +10,19 @@
 
 namespace {
 
+// A decode that held this much gives it back to the system as it ends.
+constexpr std::uint64_t kGiveBackAfterBytes = std::uint64_t{8} << 20;
+
 // Takes the wanted rows of a decode and keeps the sampled columns of each.
 class CellSampler final : public platform::PictureRowSink {
  public:
   CellSampler(int cellWidth, const std::atomic<bool>& cancel, BudgetShare share,
-              CellSamples& samples)
-      : cellWidth_(cellWidth), cancel_(cancel), reserved_(share), samples_(samples) {}
+              CellSamples& samples, bool* deferred)
+      : cellWidth_(cellWidth),
+        cancel_(cancel),
+        reserved_(share),
+        samples_(samples),
+        deferred_(deferred) {}
 
   CellSampler(const CellSampler&) = delete;
   CellSampler& operator=(const CellSampler&) = delete;
@@ -64,13 +71,20 @@ class CellSampler final : public platform::PictureRowSink {
 
   bool Cancelled() const override { return cancel_.load(std::memory_order_relaxed); }
 
-  bool Reserve(std::uint64_t bytes) override { return reserved_.Take(bytes, cancel_); }
+  bool Reserve(std::uint64_t bytes) override {
+    if (deferred_ == nullptr) return reserved_.Take(bytes, cancel_);
+    *deferred_ = !reserved_.Take(bytes, cancel_, false);
+    return !*deferred_;
+  }
+
+  std::uint64_t Reserved() const { return reserved_.Taken(); }
 
  private:
   int cellWidth_;
   const std::atomic<bool>& cancel_;
   BudgetReservation reserved_;  // given back when the decode is over, however it ended
   CellSamples& samples_;
+  bool* deferred_;                            // null: the budget is waited for
   std::vector<std::uint32_t> sourceColumns_;  // the source column of each sample column
   std::vector<std::uint32_t> sourceRows_;     // the source row of each sample row
   std::vector<std::uint32_t> columnSlots_;    // each sample column's pixel in a row handed over
@@ -97,12 +111,17 @@ CellSampleCounts CountCellSamples(std::uint32_t width, std::uint32_t height, int
 }
 
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
-                       BudgetShare share) {
+                       BudgetShare share, bool* deferred) {
+  if (deferred != nullptr) *deferred = false;
   CellSamples samples;
   platform::DecodeResult result = platform::DecodeResult::failed;
   try {
-    CellSampler sampler(cellWidth, cancel, share, samples);
+    CellSampler sampler(cellWidth, cancel, share, samples, deferred);
     result = platform::DecodePictureRows(path, kMaxPicturePixels, sampler);
+    // What a large decode held goes back to the system at once: the allocator would keep it
+    // for this thread, beside what the other workers' decodes hold, and the page's peak would
+    // be the sum of their largest rather than what runs at once.
+    if (sampler.Reserved() >= kGiveBackAfterBytes) platform::GiveBackFreeMemory();
   } catch (const std::bad_alloc&) {
     // No memory for this decode now: nothing is known about the file.
   }

@@ -44,9 +44,11 @@ struct CellSampleCounts {
 CellSampleCounts CountCellSamples(std::uint32_t width, std::uint32_t height, int cellWidth);
 
 // Decodes the file at path for a cell cellWidth pixels wide, within its share of a budget;
-// stops early, as a failed decode (retry), once cancel is set. Runs on any thread.
+// stops early, as a failed decode (retry), once cancel is set. Runs on any thread. Given
+// deferred, a decode that would wait for the budget stops instead, setting *deferred: the
+// samples then say nothing about the file, and the caller decodes something else meanwhile.
 CellSamples SampleCell(const char* path, int cellWidth, const std::atomic<bool>& cancel,
-                       BudgetShare share);
+                       BudgetShare share, bool* deferred = nullptr);
 
 // Draws the samples with their lower-left block at (x, y), stamping id under every pixel.
 void DrawCellSamples(const CellSamples& samples, int x, int y, ElementId id);

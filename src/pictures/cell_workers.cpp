@@ -57,6 +57,7 @@ std::shared_ptr<CellLookup> CellWorkers::LookUp(std::vector<std::string> paths, 
   lookup->paths = std::move(paths);
   lookup->cellWidth = cellWidth;
   lookup->prefetch = prefetch;
+  lookup->asked = std::chrono::steady_clock::now();
   {
     const std::lock_guard lock(mutex_);
     StartThreads();
@@ -306,25 +307,45 @@ void CellWorkers::Run(Worker& worker) {
       continue;
     }
     if (queue_.empty()) continue;
-    const CellJob job = std::move(queue_.front());
-    queue_.pop_front();
+    // Right after giving way, the smallest file queued: the likeliest to fit beside the decode
+    // that holds the budget.
+    auto next = queue_.begin();
+    if (worker.deferredLast) {
+      next = std::min_element(queue_.begin(), queue_.end(), [](const CellJob& a, const CellJob& b) {
+        return a.key.size < b.key.size;
+      });
+    }
+    const CellJob job = std::move(*next);
+    queue_.erase(next);
     if (cache_.Contains(job.key) || Decoding(job.key)) {
       jobDone_.notify_all();  // the queue may just have run dry
       continue;
     }
     worker.decoding = job.key;
     worker.cancel = false;
+    // A decode that would wait for the budget gives way to a smaller one instead, which then
+    // waits if it must (so that no worker spins): the other worker's large decode runs beside
+    // smaller ones, not beside an idle core, and the large one is tried again first.
+    const bool mayDefer = !queue_.empty() && !worker.deferredLast;
     const std::shared_ptr<CellDiskTier> tier = diskTier_;
     lock.unlock();
     std::optional<CellSamples> kept;
     if (tier) kept = tier->Read(job.key);
     const bool fromDisk = kept.has_value();
+    bool deferred = false;
     auto samples = std::make_shared<const CellSamples>(
         fromDisk ? std::move(*kept)
                  : SampleCell(job.key.path.c_str(), job.key.cellWidth, worker.cancel,
-                              {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_}));
+                              {&budget_, job.prefetch ? prefetchDecodeBytes_ : pageDecodeBytes_},
+                              mayDefer ? &deferred : nullptr));
     lock.lock();
     worker.decoding.reset();
+    worker.deferredLast = deferred;
+    if (deferred) {
+      if (!worker.cancel && !stopping_) queue_.push_front(job);
+      jobDone_.notify_all();
+      continue;
+    }
     // A cancelled decode says nothing about the file: it is not remembered.
     const bool keep = fromDisk || !worker.cancel;
     if (keep) {

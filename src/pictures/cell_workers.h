@@ -51,6 +51,7 @@ struct CellLookup {
   std::vector<std::string> paths;  // an empty path has no job and is not looked up
   int cellWidth = 0;
   bool prefetch = false;
+  std::chrono::steady_clock::time_point asked;  // when it was handed to the workers
   // Under the workers' mutex: the job of each path (none where it names nothing that is
   // read: gone, or not a plain file), how many are claimed and finished, and whether the
   // lookup is still wanted.
@@ -126,6 +127,7 @@ class CellWorkers {
   struct Worker {
     std::thread thread;
     std::optional<CellKey> decoding;  // under mutex_
+    bool deferredLast = false;        // under mutex_: its last decode gave way to the next job
     std::atomic<bool> cancel{false};
   };
 

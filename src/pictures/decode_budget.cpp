@@ -17,6 +17,14 @@ bool DecodeBudget::Take(std::uint64_t bytes, std::uint64_t limit, const std::ato
   return true;
 }
 
+bool DecodeBudget::TryTake(std::uint64_t bytes, std::uint64_t limit) {
+  const std::lock_guard lock(mutex_);
+  if (held_ > 0 && held_ + bytes > limit) return false;
+  held_ += bytes;
+  peak_ = std::max(peak_, held_);
+  return true;
+}
+
 void DecodeBudget::Give(std::uint64_t bytes) {
   {
     const std::lock_guard lock(mutex_);
@@ -43,10 +51,12 @@ DecodeBudget& ProgramDecodeBudget() {
   return *budget;
 }
 
-bool BudgetReservation::Take(std::uint64_t bytes, const std::atomic<bool>& cancel) {
+bool BudgetReservation::Take(std::uint64_t bytes, const std::atomic<bool>& cancel, bool waiting) {
   if (cancel.load(std::memory_order_relaxed)) return false;
   if (share_.budget == nullptr || bytes == 0) return true;
-  if (!share_.budget->Take(bytes, share_.limit, cancel)) return false;
+  const bool taken = waiting ? share_.budget->Take(bytes, share_.limit, cancel)
+                             : share_.budget->TryTake(bytes, share_.limit);
+  if (!taken) return false;
   taken_ += bytes;
   return true;
 }

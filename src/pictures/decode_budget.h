@@ -18,9 +18,12 @@
 #include <cstdint>
 #include <mutex>
 
-// Two of the largest photos people keep (a progressive 5120 × 2880 holds 84 MB of coefficients,
-// an 18-megapixel one in 4:2:2 68 MB) still decode together, as they must for a page to be ready
-// in half the time of one thread; two larger still are decoded one after the other.
+// Two of the largest photos people keep (a progressive 5120 × 2880 in 4:4:4 holds 88 MB of
+// coefficients, an 18-megapixel one in 4:2:2 72 MB) still decode together, as they must for a
+// page to be ready in half the time of one thread: such decodes are the page's longest, and one
+// after the other they would be its critical path. Two larger still are decoded one after the
+// other, and a worker that would wait for the budget decodes a smaller picture meanwhile
+// (cell_workers.h).
 inline constexpr std::uint64_t kShownDecodeBytes = std::uint64_t{160} << 20;
 inline constexpr std::uint64_t kPrefetchDecodeBytes = std::uint64_t{80} << 20;
 
@@ -30,6 +33,8 @@ class DecodeBudget {
   // picture larger than the limit is decoded alone); false, taking nothing, once cancel is
   // set.
   bool Take(std::uint64_t bytes, std::uint64_t limit, const std::atomic<bool>& cancel);
+  // The same without waiting: false, taking nothing, where Take would wait.
+  bool TryTake(std::uint64_t bytes, std::uint64_t limit);
   void Give(std::uint64_t bytes);
   // The most ever held at once, and what is held now (tests and benchmarks).
   std::uint64_t Peak();
@@ -59,9 +64,12 @@ class BudgetReservation {
   BudgetReservation(const BudgetReservation&) = delete;
   BudgetReservation& operator=(const BudgetReservation&) = delete;
 
-  // Takes bytes more (waiting as DecodeBudget::Take does); false once cancel is set.
-  bool Take(std::uint64_t bytes, const std::atomic<bool>& cancel);
+  // Takes bytes more (waiting as DecodeBudget::Take does); false once cancel is set. With
+  // waiting false, takes them only if that needs no wait.
+  bool Take(std::uint64_t bytes, const std::atomic<bool>& cancel, bool waiting = true);
   void Release();
+  // What it holds now.
+  std::uint64_t Taken() const { return taken_; }
 
  private:
   BudgetShare share_;

@@ -191,7 +191,9 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
   if (cells.missing == 0) return true;
-  const Clock::time_point begun = Clock::now();
+  // Counted from when the workers were asked for the page, which may have been before the
+  // pause that came before its drawing: its pictures have been coming since.
+  const Clock::time_point begun = cells.lookup->asked;
   const Clock::time_point firstShowDue = begun + kFirstShowGrace;
   // Counted before the files are looked up: the candidates, about as many as its pictures.
   const std::size_t total = cells.missing;

@@ -442,6 +442,26 @@ TEST_F(ThumbnailCellsTest, APageAskedForEarlyIsDecodedBeforeItIsDrawnAndDrawnThe
   EXPECT_TRUE(PlanesNow() == drawn);
 }
 
+// A cell's decode allowed to give way stops at once where it would wait for the budget, taking
+// nothing and saying nothing about the file; with the budget free it decodes as ever.
+TEST_F(ThumbnailCellsTest, ACellDecodeThatWouldWaitForTheBudgetGivesWayWhenAllowedTo) {
+  WriteJpeg(folder_ / "p.jpg", MakePicture(600, 400, Detailed), JpegKind::progressive);
+  const std::string path = (folder_ / "p.jpg").string();
+  DecodeBudget budget;
+  const std::atomic<bool> going{false};
+  ASSERT_TRUE(budget.Take(90, 100, going));  // another decode holds nearly all of it
+  bool deferred = false;
+  const CellSamples gaveWay = SampleCell(path.c_str(), 140, going, {&budget, 100}, &deferred);
+  EXPECT_TRUE(deferred);
+  EXPECT_FALSE(gaveWay.decoded);
+  EXPECT_EQ(budget.Held(), 90u) << "took nothing";
+  budget.Give(90);
+  const CellSamples decoded = SampleCell(path.c_str(), 140, going, {&budget, 100}, &deferred);
+  EXPECT_FALSE(deferred);
+  EXPECT_TRUE(decoded == CellFromFullDecode(path.c_str(), 140));
+  EXPECT_EQ(budget.Held(), 0u);
+}
+
 TEST(DecodeBudgetTest, LargeDecodesWaitForEachOtherButNeverForever) {
   DecodeBudget budget;
   const std::atomic<bool> going{false};
