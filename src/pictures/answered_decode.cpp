@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "display/answered_task.h"
@@ -13,6 +15,10 @@
 namespace {
 
 std::function<void()> shownWhileWaiting;
+
+// How many bytes of the picture's memory are readied ahead of the rows for each byte of its
+// file: far more than any photograph decodes to, far less than a lying header claims.
+constexpr std::uint64_t kReadyPerFileByte = 32;
 
 }  // namespace
 
@@ -36,7 +42,9 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     decoded_ = platform::DecodePictureRows(path_.c_str(), maxPixels_, *this) ==
                    platform::DecodeResult::ok &&
                !cancelled();
-    // The copy on the waiting thread then writes into pages that are there already.
+    if (readying_.joinable()) readying_.join();
+    // The copy on the waiting thread then writes into pages that are there already (most were
+    // readied meanwhile).
     if (decoded_) {
       platform::PreparePagesForWriting(copiedInto_.data(),
                                        std::min(copiedInto_.size(), stride_ * height_));
@@ -73,7 +81,37 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
     // Written row by row as the file gives them: a fault a large page instead of one a small
     // page, and only where rows come (a header that lies costs nothing).
     platform::PreferLargePages(base_, static_cast<std::size_t>(picture));
+    ReadyPagesMeanwhile(static_cast<std::size_t>(picture));
     return true;
+  }
+
+  // The pages the rows go into, and those of the memory the picture is copied into afterwards,
+  // are made ready on a thread of their own while the decode reads the file (a progressive
+  // file's scans, much of its decode, come before any row): memory is slow to touch the first
+  // time, on a virtual machine above all, and the other core has nothing to do meanwhile. Rows
+  // come top first, so the pages are readied from the picture's end. At most kReadyPerFileByte
+  // bytes a byte of the file are readied: a header that promises far more than its file holds
+  // costs nothing.
+  void ReadyPagesMeanwhile(std::size_t picture) {
+    const std::size_t bound = static_cast<std::size_t>(
+        std::min<std::uint64_t>(picture, identity_.size * kReadyPerFileByte));
+    if (bound == 0) return;
+    try {
+      readying_ = std::thread([this, picture, bound] {
+        constexpr std::size_t kChunk = std::size_t{4} << 20;
+        for (std::size_t done = 0; done < bound && !cancelled(); done += kChunk) {
+          const std::size_t bytes = std::min(kChunk, bound - done);
+          const std::size_t at = picture - done - bytes;
+          platform::PreparePagesForWriting(base_ + at, bytes);
+          if (at < copiedInto_.size()) {
+            platform::PreparePagesForWriting(copiedInto_.data() + at,
+                                             std::min(bytes, copiedInto_.size() - at));
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: the pages fault in as they are written.
+    }
   }
 
   bool NearlyDone() const {
@@ -102,6 +140,7 @@ class DecodeTask final : public AnsweredTask, public platform::PictureRowSink {
   std::uint32_t height_ = 0;
   std::atomic<std::uint32_t> rowsWanted_{0};
   std::atomic<std::uint32_t> rowsTaken_{0};
+  std::thread readying_;  // started once the memory is reserved, joined before Run returns
   // Held until the task goes, with the pixels it decoded into.
   BudgetReservation reserved_{{&ProgramDecodeBudget(), kShownDecodeBytes}};
 };

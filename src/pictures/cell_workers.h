@@ -16,7 +16,10 @@
 // asked for; they are dropped, and a decode that is running for one is cancelled, as soon as a page
 // asks for something else or CancelAll is called. The decodes share a budget of the memory they
 // hold (everything beyond their samples), so that huge pictures are not decoded side by side; the
-// prefetch, which nobody waits for, keeps to a smaller part of it.
+// prefetch, which nobody waits for, keeps to a smaller part of it. A worker whose decode would
+// wait for the budget puts it back first in the queue and decodes the smallest queued file
+// meanwhile, waiting for that one if it must, so that a large decode runs beside smaller ones
+// rather than beside an idle core.
 #pragma once
 
 #include <atomic>
