@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
 #include "browse/entry_table.h"
 #include "browse/folder_listing.h"
 #include "browse/list_view.h"
@@ -114,18 +115,6 @@ int ListAsBefore(const char* folder, const char* startDirectory) {
 const char* ListingElsewhere() {
   const char* given = std::getenv("TUNDRALUX_BENCH_LISTING");
   return given != nullptr && *given != '\0' ? given : nullptr;
-}
-
-double MillisecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void BM_ListingOf2999BesideTodays(benchmark::State& state) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench_photos.h"
+#include "bench_timing.h"
 #include "browse/entry_table.h"
 #include "cell_reference.h"
 #include "display/screen_planes.h"
@@ -74,14 +75,6 @@ void ForgetCells() {
   ThumbnailWorkers().ClearCache();
 }
 
-template <typename Work>
-double Milliseconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
 // Each thread takes the next photo not yet taken, so that no thread idles while another
 // still has a queue of photos.
 void DecodeOnThreads(const std::vector<Photo>& photos, unsigned threads) {
@@ -100,11 +93,6 @@ void DecodeOnThreads(const std::vector<Photo>& photos, unsigned threads) {
   for (std::thread& thread : running) thread.join();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 void BM_GridAgainstPureDecodes(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   const PageSize page = PageOf(cells);
@@ -112,28 +100,28 @@ void BM_GridAgainstPureDecodes(benchmark::State& state) {
   UseGrid(page);
   std::vector<double> pure1, pure2, first, revisit, next;
   for (auto _ : state) {
-    pure1.push_back(Milliseconds([&] { DecodeOnThreads(photos, 1); }));
-    pure2.push_back(Milliseconds([&] { DecodeOnThreads(photos, 2); }));
+    pure1.push_back(MillisecondsOf([&] { DecodeOnThreads(photos, 1); }));
+    pure2.push_back(MillisecondsOf([&] { DecodeOnThreads(photos, 2); }));
     ForgetCells();
-    first.push_back(Milliseconds([] { DrawPage(1); }));
+    first.push_back(MillisecondsOf([] { DrawPage(1); }));
     ThumbnailWorkers().WaitUntilIdle();
-    revisit.push_back(Milliseconds([] { DrawPage(1); }));
+    revisit.push_back(MillisecondsOf([] { DrawPage(1); }));
     const int nextPage = launcherState.firstThumbnail + cells;
-    next.push_back(Milliseconds([&] { DrawPage(nextPage); }));
+    next.push_back(MillisecondsOf([&] { DrawPage(nextPage); }));
     ForgetCells();
     state.SetIterationTime(first.back() / 1000.0);
   }
-  const double base = Median(pure1);
+  const double base = MedianOf(pure1);
   state.counters["photos"] = static_cast<double>(photos.size());
   state.counters["pure_1t_ms"] = base;
-  state.counters["pure_2t_ms"] = Median(pure2);
-  state.counters["first_ms"] = Median(first);
-  state.counters["revisit_ms"] = Median(revisit);
-  state.counters["next_ms"] = Median(next);
-  state.counters["pure_2t/pure_1t"] = Median(pure2) / base;
-  state.counters["first/pure_1t"] = Median(first) / base;
-  state.counters["revisit/pure_1t"] = Median(revisit) / base;
-  state.counters["next/pure_1t"] = Median(next) / base;
+  state.counters["pure_2t_ms"] = MedianOf(pure2);
+  state.counters["first_ms"] = MedianOf(first);
+  state.counters["revisit_ms"] = MedianOf(revisit);
+  state.counters["next_ms"] = MedianOf(next);
+  state.counters["pure_2t/pure_1t"] = MedianOf(pure2) / base;
+  state.counters["first/pure_1t"] = MedianOf(first) / base;
+  state.counters["revisit/pure_1t"] = MedianOf(revisit) / base;
+  state.counters["next/pure_1t"] = MedianOf(next) / base;
 }
 BENCHMARK(BM_GridAgainstPureDecodes)
     ->Arg(18)
@@ -157,17 +145,17 @@ void BM_GridFromDisk(benchmark::State& state) {
   std::vector<double> pure1, firstMemory, firstDisk, fromDisk;
   double entries = 0, entryBytes = 0;
   for (auto _ : state) {
-    pure1.push_back(Milliseconds([&] { DecodeOnThreads(photos, 1); }));
+    pure1.push_back(MillisecondsOf([&] { DecodeOnThreads(photos, 1); }));
 
     ThumbnailWorkers().UseDiskTier(nullptr);
     ForgetCells();
-    firstMemory.push_back(Milliseconds([] { DrawPage(1); }));
+    firstMemory.push_back(MillisecondsOf([] { DrawPage(1); }));
     ThumbnailWorkers().WaitUntilIdle();
 
     std::filesystem::remove_all(folder);
     ForgetCells();
     ThumbnailWorkers().UseDiskTier(NewRunTier(folder));
-    firstDisk.push_back(Milliseconds([] { DrawPage(1); }));
+    firstDisk.push_back(MillisecondsOf([] { DrawPage(1); }));
     // The prefetch is stopped at once: the entries are mostly the page's own.
     StopThumbnailWork();
     ThumbnailWorkers().WaitUntilIdle();
@@ -179,19 +167,19 @@ void BM_GridFromDisk(benchmark::State& state) {
 
     ForgetCells();
     ThumbnailWorkers().UseDiskTier(NewRunTier(folder));
-    fromDisk.push_back(Milliseconds([] { DrawPage(1); }));
+    fromDisk.push_back(MillisecondsOf([] { DrawPage(1); }));
     ForgetCells();
     ThumbnailWorkers().UseDiskTier(nullptr);
     state.SetIterationTime(fromDisk.back() / 1000.0);
   }
-  const double base = Median(pure1);
+  const double base = MedianOf(pure1);
   state.counters["photos"] = static_cast<double>(photos.size());
   state.counters["pure_1t_ms"] = base;
-  state.counters["first_memory_ms"] = Median(firstMemory);
-  state.counters["first_disk_ms"] = Median(firstDisk);
-  state.counters["from_disk_ms"] = Median(fromDisk);
-  state.counters["from_disk/pure_1t"] = Median(fromDisk) / base;
-  state.counters["first_disk/first_memory"] = Median(firstDisk) / Median(firstMemory);
+  state.counters["first_memory_ms"] = MedianOf(firstMemory);
+  state.counters["first_disk_ms"] = MedianOf(firstDisk);
+  state.counters["from_disk_ms"] = MedianOf(fromDisk);
+  state.counters["from_disk/pure_1t"] = MedianOf(fromDisk) / base;
+  state.counters["first_disk/first_memory"] = MedianOf(firstDisk) / MedianOf(firstMemory);
   state.counters["entries"] = entries;
   state.counters["bytes/cell"] = entries > 0 ? entryBytes / entries : 0.0;
   state.counters["MB/1000_photos"] = entries > 0 ? entryBytes / entries * 1000 / 1e6 : 0.0;
@@ -231,8 +219,8 @@ void BM_RowSampledAgainstFullDecode(benchmark::State& state) {
   for (auto _ : state) {
     for (const Photo& photo : Photos().photos) {
       const std::string path = (Photos().folder / photo.name).string();
-      const double fullMs = Milliseconds([&] { CellFromFullDecode(path.c_str(), 140); });
-      const double rowsMs = Milliseconds([&] { CellFromSampledRows(path.c_str(), 140); });
+      const double fullMs = MillisecondsOf([&] { CellFromFullDecode(path.c_str(), 140); });
+      const double rowsMs = MillisecondsOf([&] { CellFromSampledRows(path.c_str(), 140); });
       full += fullMs;
       rows += rowsMs;
       std::fprintf(stderr, "%6.1f ms full %6.1f ms rows %.2f  %s\n", fullMs, rowsMs,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_photos.h"
+#include "bench_timing.h"
 #include "browse/entry_table.h"
 #include "display/screen_planes.h"
 #include "pictures/picture_view.h"
@@ -60,18 +61,6 @@ void BM_TurboJpegDecode(benchmark::State& state) {
   CountPixels(state, pixels);
 }
 BENCHMARK(BM_TurboJpegDecode)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-double MillisecondsOf(const auto& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // The click's decode of the largest photo, as the viewer makes it with no decode ahead (the
 // file looked up, decoded on a thread of its own into memory of its own, keyed and copied into
