@@ -1,16 +1,19 @@
-// The floor for the start-up benchmark: the least a GL program must do to show one frame of
-// the launcher's start-up size. It opens a 1920 × 1080 window with the same kind of GLX
-// context (double-buffered, 16-bit colour and depth asked for), maps it, and presents one
-// 960 × 540 frame at zoom 2 with glDrawPixels; then it only shows that frame again when
-// exposed, until it is told to end (SIGTERM, SIGINT or the close box).
-#include <GL/gl.h>
-#include <GL/glx.h>
+// The floor for the start-up benchmark: the least an X program must do to show one frame of
+// the launcher's start-up size. It opens a 1920 × 1080 window of the default visual, maps it,
+// and puts one 960 × 540 frame at zoom 2 that it made in the window's pixel format with
+// MIT-SHM (XPutImage where the server has no shared memory); then it only puts that frame
+// again when exposed, until it is told to end (SIGTERM, SIGINT or the close box).
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,12 +28,6 @@ extern "C" void OnSignal(int) {
   ending = 1;
 }
 
-void Present(Display* display, GLXWindow drawable, const std::vector<std::uint8_t>& frame) {
-  glPixelZoom(kZoom, kZoom);
-  glDrawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-  glXSwapBuffers(display, drawable);
-}
-
 }  // namespace
 
 int main() {
@@ -41,71 +38,85 @@ int main() {
     std::fputs("bare window: no display\n", stderr);
     return 1;
   }
-  const int attributes[] = {GLX_X_RENDERABLE,
-                            True,
-                            GLX_DRAWABLE_TYPE,
-                            GLX_WINDOW_BIT,
-                            GLX_RENDER_TYPE,
-                            GLX_RGBA_BIT,
-                            GLX_DOUBLEBUFFER,
-                            True,
-                            GLX_RED_SIZE,
-                            5,
-                            GLX_GREEN_SIZE,
-                            6,
-                            GLX_BLUE_SIZE,
-                            5,
-                            GLX_DEPTH_SIZE,
-                            16,
-                            None};
-  int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-  if (configs == nullptr || count == 0) return 1;
-  const GLXFBConfig config = configs[0];
-  XFree(configs);
-  XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-  if (visual == nullptr) return 1;
-  const Window root = DefaultRootWindow(display);
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
   XSetWindowAttributes windowAttributes{};
-  windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   windowAttributes.event_mask = ExposureMask;
   const Window window =
-      XCreateWindow(display, root, 0, 0, kWidth * kZoom, kHeight * kZoom, 0, visual->depth,
-                    InputOutput, visual->visual, CWColormap | CWEventMask, &windowAttributes);
-  XFree(visual);
+      XCreateWindow(display, RootWindow(display, screen), 0, 0, kWidth * kZoom, kHeight * kZoom, 0,
+                    depth, InputOutput, visual, CWEventMask, &windowAttributes);
   XStoreName(display, window, "BARE");
   Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, window, &deleteWindow, 1);
-  const GLXWindow drawable = glXCreateWindow(display, config, window, nullptr);
-  const GLXContext context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-  glXMakeContextCurrent(display, drawable, drawable, context);
+  const GC gc = XCreateGC(display, window, 0, nullptr);
+
+  XShmSegmentInfo segment{};
+  XImage* image = nullptr;
+  std::vector<char> plain;
+  if (XShmQueryExtension(display)) {
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                            &segment, kWidth * kZoom, kHeight * kZoom);
+    segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+               IPC_CREAT | 0600);
+    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    segment.readOnly = False;
+    XShmAttach(display, &segment);
+    XSync(display, False);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+  } else {
+    image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                         kWidth * kZoom, kHeight * kZoom, 32, 0);
+    plain.resize(static_cast<std::size_t>(image->bytes_per_line) * image->height);
+    image->data = plain.data();
+  }
   XMapRaised(display, window);
 
-  // A frame that is not one colour, so that a half-shown one would be told apart.
-  std::vector<std::uint8_t> frame(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  for (std::size_t i = 0; i < frame.size(); i += 4) {
-    const std::size_t pixel = i / 4;
-    frame[i] = static_cast<std::uint8_t>(pixel % kWidth);
-    frame[i + 1] = static_cast<std::uint8_t>(pixel / kWidth);
-    frame[i + 2] = 0x80;
-    frame[i + 3] = 0xFF;
+  // A frame that is not one colour, so that a half-shown one would be told apart, made
+  // straight in the window's format: the least work a frame can take.
+  for (int y = 0; y < kHeight * kZoom; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
+    for (int x = 0; x < kWidth * kZoom; ++x) {
+      const unsigned long red = static_cast<unsigned>(x / kZoom) & 0xFF;
+      const unsigned long green = static_cast<unsigned>(y / kZoom) & 0xFF;
+      const unsigned long pixel = (red << 16) | (green << 8) | 0x80;
+      if (image->bits_per_pixel == 32) {
+        row[x] = static_cast<std::uint32_t>(pixel);
+      } else {
+        XPutPixel(image, x, y, pixel);
+      }
+    }
   }
-  Present(display, drawable, frame);
+  const auto put = [&] {
+    if (segment.shmaddr != nullptr) {
+      XShmPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth * kZoom, kHeight * kZoom, False);
+    } else {
+      XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth * kZoom, kHeight * kZoom);
+    }
+    XFlush(display);
+  };
+  put();
 
   while (ending == 0) {
     while (XPending(display) > 0) {
       XEvent event{};
       XNextEvent(display, &event);
-      if (event.type == Expose) Present(display, drawable, frame);
+      if (event.type == Expose && event.xexpose.count == 0) put();
       if (event.type == ClientMessage) ending = 1;
     }
     // Nothing to do but wait for the next event or signal.
     pollfd ready{ConnectionNumber(display), POLLIN, 0};
     poll(&ready, 1, 100);
   }
-  glXMakeContextCurrent(display, None, None, nullptr);
-  glXDestroyContext(display, context);
-  glXDestroyWindow(display, drawable);
+  if (segment.shmaddr != nullptr) {
+    XShmDetach(display, &segment);
+    XSync(display, False);
+    shmdt(segment.shmaddr);
+  }
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFreeGC(display, gc);
   XDestroyWindow(display, window);
   XCloseDisplay(display);
   return 0;

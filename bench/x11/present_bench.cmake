@@ -5,13 +5,13 @@ target_link_libraries(tundralux_present_bench PRIVATE ${desktop_program_librarie
   benchmark::benchmark)
 
 # The desktop program from outside, each on an Xvfb of the benchmark's own: start-up to the
-# first frame beside a bare GLX window, the idle cost, the thumbnail page filling in beside
+# first frame beside a bare MIT-SHM window, the idle cost, the thumbnail page filling in beside
 # nsxiv, and Escape and start-up on a slow share (the slow mirror of the end-to-end tests).
 if(NOT X11_Xdamage_FOUND)
   message(FATAL_ERROR "The DAMAGE extension (libxdamage-dev) is missing")
 endif()
 add_executable(tundralux_bare_window bench/x11/bare_window.cpp)
-target_link_libraries(tundralux_bare_window PRIVATE X11::X11 OpenGL::GLX OpenGL::GL)
+target_link_libraries(tundralux_bare_window PRIVATE X11::X11 X11::Xext)
 if(TARGET tundralux_x_image)  # the capture of the end-to-end tests
 add_executable(tundralux_desktop_bench bench/x11/desktop_bench.cpp
   bench/x11/desktop_session.cpp bench/x11/launcher_session.cpp bench/x11/page_pictures.cpp

@@ -20,10 +20,23 @@ struct PresentedFrame {
 
 PresentedFrame presented;
 
-bool SameAsPresented(const std::uint8_t* rgba, std::size_t bytes) {
+bool SameSizeAsPresented(std::size_t bytes) {
   return presented.width == screenPlanes.width && presented.height == screenPlanes.height &&
-         presented.zoom == screenPlanes.zoom && presented.rgba.size() == bytes &&
-         std::memcmp(presented.rgba.data(), rgba, bytes) == 0;
+         presented.zoom == screenPlanes.zoom && presented.rgba.size() == bytes;
+}
+
+// The rows of the frame that differ from the one presented, from the lowest changed row to the
+// highest; empty when none does.
+platform::FrameRows ChangedRows(const std::uint8_t* rgba) {
+  const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
+  const auto rowDiffers = [&](int y) {
+    const std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
+    return std::memcmp(presented.rgba.data() + offset, rgba + offset, rowBytes) != 0;
+  };
+  platform::FrameRows changed{0, screenPlanes.height};
+  while (changed.first < changed.end && !rowDiffers(changed.first)) ++changed.first;
+  while (changed.end > changed.first && !rowDiffers(changed.end - 1)) --changed.end;
+  return changed;
 }
 
 }  // namespace
@@ -34,7 +47,8 @@ void ShowFrameAgain() {
 
 void PresentLastFrameIfLost() {
   if (!presented.showAgain || presented.rgba.empty()) return;
-  platform::PresentFrame(presented.rgba.data(), presented.width, presented.height, presented.zoom);
+  platform::PresentFrame(presented.rgba.data(), presented.width, presented.height, presented.zoom,
+                         {0, presented.height});
   presented.showAgain = false;
 }
 
@@ -47,12 +61,24 @@ bool PresentScreen() {
   if (rgba == nullptr) return false;
   const std::size_t bytes = static_cast<std::size_t>(screenPlanes.width) *
                             static_cast<std::size_t>(screenPlanes.height) * 4;
-  if (!presented.showAgain && SameAsPresented(rgba, bytes)) return false;
-  platform::PresentFrame(rgba, screenPlanes.width, screenPlanes.height, screenPlanes.zoom);
+  platform::FrameRows changed{0, screenPlanes.height};
+  if (!presented.showAgain && SameSizeAsPresented(bytes)) {
+    changed = ChangedRows(rgba);
+    if (changed.first == changed.end) return false;
+  }
+  platform::PresentFrame(rgba, screenPlanes.width, screenPlanes.height, screenPlanes.zoom, changed);
   presented.width = screenPlanes.width;
   presented.height = screenPlanes.height;
   presented.zoom = screenPlanes.zoom;
-  presented.rgba.assign(rgba, rgba + bytes);
+  if (presented.rgba.size() == bytes) {
+    // Only the changed rows need copying; the rest are equal already.
+    const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
+    const std::size_t from = static_cast<std::size_t>(changed.first) * rowBytes;
+    const std::size_t to = static_cast<std::size_t>(changed.end) * rowBytes;
+    std::memcpy(presented.rgba.data() + from, rgba + from, to - from);
+  } else {
+    presented.rgba.assign(rgba, rgba + bytes);
+  }
   presented.showAgain = false;
   return true;
 }

@@ -330,9 +330,11 @@ bool RunPass() {
 
 void RunMainLoop() {
   while (state.quitRequested == 0) {
-    // Where the buffer swap waits for the display it paces the loop; a pass that swapped
-    // nothing waits for the next refresh instead of polling again at once.
-    if (!RunPass() && state.quitRequested == 0) WaitForNextRefresh();
+    // Where presenting waits for the display it paces the loop; a pass that presented nothing,
+    // or whose present returned at once, waits for the next refresh instead of running again.
+    const bool presented = RunPass();
+    if (state.quitRequested != 0) break;
+    if (!presented || !PresentWaitsForRefresh()) WaitForNextRefresh();
   }
 }
 

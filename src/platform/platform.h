@@ -2,7 +2,7 @@
 //
 // Contract: subsystem code (launcher, display, browse, pictures, world) reaches the OS only
 // through the calls below. Each backend folder implements all of them:
-//   x11/       the Linux desktop (Xlib + GLX)
+//   x11/       the Linux desktop (Xlib, frames put with MIT-SHM)
 //   win32/     the Windows desktop (Win32 + WGL)
 //   scripted/  tests: input set per pass, pauses and side effects recorded, frames kept
 // Files, folders and the working directory are real in every backend (posix/ serves Linux).
@@ -89,6 +89,10 @@ void Pause(int milliseconds);
 // (its rate, 60 Hz when unknown) has passed since the previous call returned, and returns at
 // once when that much time has passed already.
 void WaitForNextRefresh();
+// True where presenting a frame itself waits for the display (a GL buffer swap with a swap
+// interval), so that a pass that presented is paced already; false where a present returns
+// at once and the loop must wait for the refresh after it too.
+bool PresentWaitsForRefresh();
 
 // ---- Memory ----
 
@@ -368,19 +372,26 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 
 // ---- The display window ----
 
-// Opens the borderless display window with a current GL context of the given client size,
-// placed at the desktop's origin, and calls the display's GL set-up. Reports failures in
-// message boxes (caption "ERROR") and returns false.
+// Opens the borderless display window of the given client size, placed at the desktop's
+// origin (on Windows with its current GL context and the GL set-up; on X11 a plain window of a
+// TrueColor visual). Reports failures in message boxes (caption "ERROR") and returns false.
 bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen);
 // Releases what OpenDisplayWindow acquired; safe when nothing, or only part, is held.
 void CloseDisplayWindow();
-// Clears the window's colour and depth buffers (nothing without a window).
+// Clears the window's colour and depth buffers (nothing without a window, or without GL).
 void ClearWindowBuffers();
 // Uploads the window's textures from the world's bitmaps again, for a window opened before the
-// world was filled (nothing without a window).
+// world was filled (nothing without a window, or without GL).
 void ReloadWindowTextures();
-// Shows one frame: width × height RGBA pixels, bottom row first, scaled by zoom, then swaps.
-void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom);
+// Rows [first, end) of a frame, row 0 at the bottom.
+struct FrameRows {
+  int first = 0;
+  int end = 0;
+};
+// Shows one frame: width × height RGBA pixels, bottom row first, scaled by zoom. Only the
+// changed rows differ from the frame presented before (all of them after a new window, a lost
+// one or another size): a backend may hand over just those.
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, FrameRows changed);
 // Moves the display window's top-left corner, keeping its size.
 void MoveDisplayWindow(int left, int top, int width, int height);
 // Shows or hides the system cursor over the display window.

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "launcher/main_loop.h"
 #include "launcher/startup.h"
@@ -96,14 +97,38 @@ TEST_F(PresentationTest, ANewOrExposedWindowGetsTheUnchangedFrameAgain) {
   EXPECT_EQ(scripted::LastFrame().zoom, 1);
 }
 
-TEST_F(PresentationTest, TheLoopWaitsForTheNextRefreshOnlyAfterAPassThatShowedNothingNew) {
-  // The close message ends the loop after its first pass, which presents the start-up frame.
-  WindowMessage close;
-  close.closeRequested = true;
-  scripted::QueueWindowMessage(close);
-  RunMainLoop();
-  EXPECT_EQ(scripted::FrameCount(), 1);
-  EXPECT_EQ(scripted::RefreshWaits(), 0);
+TEST_F(PresentationTest, TheLoopWaitsForTheNextRefreshUnlessItsPresentWaitedForTheDisplay) {
+  struct Case {
+    const char* what;
+    bool presentWaits;
+    int refreshWaits;
+  };
+  const Case cases[] = {
+      {"a swap that waits for the display paces the pass that presented", true, 0},
+      {"a put that returns at once is followed by the wait", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::SetPresentWaitsForRefresh(c.presentWaits);
+    launcherState.quitRequested = 0;
+    ShowFrameAgain();
+    const int framesBefore = scripted::FrameCount();
+    const int waitsBefore = scripted::RefreshWaits();
+    // The first pass presents the frame; the close message comes in the second.
+    const int passesBefore = launcherState.frameCounter;
+    bool closed = false;
+    scripted::OnMessagePoll([&] {
+      if (closed || launcherState.frameCounter == passesBefore) return;
+      WindowMessage close;
+      close.closeRequested = true;
+      scripted::QueueWindowMessage(close);
+      closed = true;
+    });
+    RunMainLoop();
+    scripted::OnMessagePoll(nullptr);
+    EXPECT_EQ(scripted::FrameCount() - framesBefore, 1);
+    EXPECT_EQ(scripted::RefreshWaits() - waitsBefore, c.refreshWaits);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct ScriptedWorld {
   bool yesNoAnswer = true;
   std::vector<int> pauses;
   int refreshWaits = 0;
+  bool presentWaits = true;
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<StartedProgram> startedPrograms;
   std::vector<std::string> foreignWindows;
@@ -166,6 +167,9 @@ void ClearPauses() {
 int RefreshWaits() {
   return world.refreshWaits;
 }
+void SetPresentWaitsForRefresh(bool waits) {
+  world.presentWaits = waits;
+}
 const std::vector<MessageBoxRecord>& MessageBoxes() {
   return world.messageBoxes;
 }
@@ -217,6 +221,9 @@ void Pause(int milliseconds) {
 void WaitForNextRefresh() {
   world.refreshWaits += 1;
 }
+bool PresentWaitsForRefresh() {
+  return world.presentWaits;
+}
 
 // On the real streams, as on Linux, where the tests capture them.
 void ShowCommandLineText(const char* text, bool error) {
@@ -255,12 +262,13 @@ void CloseDisplayWindow() {
 
 void ClearWindowBuffers() {}
 
-void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, FrameRows changed) {
   if (!world.window.open) return;  // without a window presentation draws nothing
   scripted::Frame& frame = world.lastFrame;
   frame.width = width;
   frame.height = height;
   frame.zoom = zoom;
+  frame.changed = changed;
   frame.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   world.frameCount += 1;
 }

@@ -60,6 +60,8 @@ const std::vector<int>& Pauses();
 void ClearPauses();
 // How many times the loop waited for the display's next refresh (never slept here).
 int RefreshWaits();
+// Whether presenting counts as waiting for the display (default true, as a GL swap does).
+void SetPresentWaitsForRefresh(bool waits);
 
 struct MessageBoxRecord {
   std::string caption;
@@ -101,6 +103,7 @@ struct Frame {
   int height = 0;
   int zoom = 0;
   std::vector<std::uint8_t> rgba;
+  platform::FrameRows changed;  // the rows the presentation said had changed
 };
 // The last presented frame, and how many were presented since Reset.
 const Frame& LastFrame();

@@ -4,9 +4,9 @@
 // need the context (clear, present), moving the window and the system cursor.
 #include <windows.h>
 
-#include "display/gl/gl_present.h"
-#include "display/gl/gl_setup.h"
 #include "platform/platform.h"
+#include "platform/win32/gl_present.h"
+#include "platform/win32/gl_setup.h"
 #include "platform/win32/win32_session.h"
 #include "platform/window_failures.h"
 
@@ -189,8 +189,9 @@ void ReloadWindowTextures() {
   if (handles.renderingContext != nullptr) UploadCubeTextures(false);
 }
 
-void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
-  // Without a window presentation draws nothing.
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, FrameRows) {
+  // Without a window presentation draws nothing. The whole rectangle is drawn and swapped in:
+  // the back buffer holds no earlier frame to keep.
   if (handles.renderingContext == nullptr) return;
   PresentPixelsWithGl(rgba, width, height, zoom, SwapDisplayBuffers);
 }

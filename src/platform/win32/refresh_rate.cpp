@@ -31,6 +31,11 @@ void ForgetRefreshRate() {
 
 namespace platform {
 
+// The buffer swap waits for the display where the driver honours the swap interval.
+bool PresentWaitsForRefresh() {
+  return true;
+}
+
 void WaitForNextRefresh() {
   if (!refreshRead) {
     refreshHertz = ReadRefreshHertz();

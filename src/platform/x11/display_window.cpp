@@ -1,27 +1,27 @@
-// The display window and its GLX context: opened borderless at the desktop's origin with a
-// double-buffered context, torn down in a fixed order, both reporting each failure in a box.
-// Also the per-frame calls that need the context (clear, present) and moving the window.
-#include <GL/glx.h>
+// The display window: a plain X window of a TrueColor visual, opened borderless at the
+// desktop's origin, torn down in a fixed order, both reporting each failure in a box. Frames
+// reach it through x11::FrameImage; there is no GL here, so the GL-only steps of the Windows
+// window (pixel format, context, its state and textures) have no counterpart and the texture
+// names stay 0. Also moving the window and its cursor.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <cstring>
+#include <optional>
 
-#include "display/gl/gl_present.h"
-#include "display/gl/gl_setup.h"
 #include "platform/platform.h"
 #include "platform/window_failures.h"
+#include "platform/x11/frame_image.h"
 #include "platform/x11/x11_session.h"
 
 namespace {
 
 struct DisplayHandles {
   Window window = 0;
-  GLXWindow drawable = 0;  // the window's GL drawable, its "device context"
-  GLXContext context = nullptr;
-  Colormap colormap = 0;
+  XVisualInfo visual{};
+  Colormap colormap = 0;  // made for a visual other than the screen's default, else 0
   Cursor crossCursor = 0;
   Cursor invisibleCursor = 0;
   bool fullScreen = false;
@@ -29,38 +29,30 @@ struct DisplayHandles {
 };
 
 DisplayHandles handles;
-// The colour depth asked for at the first opening is kept for the rest of the run.
-int requestedColorDepth = 0;
+// The frames' way into the window; owned by the main loop's thread, like the window.
+x11::FrameImage frameImage;
 
-// A double-buffered RGBA window config asking for 16-bit colour and a 16-bit depth buffer;
-// the server's first offer is taken, whatever its exact sizes.
-GLXFBConfig ChooseConfig(Display* display, int colorDepth) {
-  const int red = colorDepth >= 16 ? 5 : 1;
-  const int green = colorDepth >= 16 ? 6 : 1;
-  const int blue = colorDepth >= 16 ? 5 : 1;
-  const int attributes[] = {GLX_X_RENDERABLE,
-                            True,
-                            GLX_DRAWABLE_TYPE,
-                            GLX_WINDOW_BIT,
-                            GLX_RENDER_TYPE,
-                            GLX_RGBA_BIT,
-                            GLX_DOUBLEBUFFER,
-                            True,
-                            GLX_RED_SIZE,
-                            red,
-                            GLX_GREEN_SIZE,
-                            green,
-                            GLX_BLUE_SIZE,
-                            blue,
-                            GLX_DEPTH_SIZE,
-                            16,
-                            None};
+// A TrueColor visual for the window: the screen's default where it is one (no colormap of
+// our own, nothing for the server to convert), else the deepest the server offers up to 24
+// bits of colour, then the others.
+bool ChooseVisual(Display* display, XVisualInfo& chosen) {
+  const int screen = DefaultScreen(display);
+  Visual* standard = DefaultVisual(display, screen);
+  XVisualInfo wanted{};
+  wanted.visualid = XVisualIDFromVisual(standard);
+  wanted.screen = screen;
   int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-  if (configs == nullptr) return nullptr;
-  GLXFBConfig chosen = count > 0 ? configs[0] : nullptr;
-  XFree(configs);
-  return chosen;
+  XVisualInfo* found = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count);
+  if (found != nullptr) {
+    const bool usable = count > 0 && found[0].c_class == TrueColor;
+    if (usable) chosen = found[0];
+    XFree(found);
+    if (usable) return true;
+  }
+  for (const int depth : {24, 32, 30, 16, 15}) {
+    if (XMatchVisualInfo(display, screen, depth, TrueColor, &chosen) != 0) return true;
+  }
+  return false;
 }
 
 void SetWindowProperties(Display* display, Window window, const char* title, int width,
@@ -103,34 +95,12 @@ Cursor MakeInvisibleCursor(Display* display, Window window) {
   return cursor;
 }
 
-using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
-using SwapIntervalMesa = int (*)(unsigned);
-
-// Paces presentation to the display where the GL offers a swap interval; else it runs free.
-void AskForSwapInterval(Display* display) {
-  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-  if (extensions == nullptr) return;
-  if (std::strstr(extensions, "GLX_EXT_swap_control") != nullptr) {
-    auto set = reinterpret_cast<SwapIntervalExt>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
-    if (set != nullptr) set(display, handles.drawable, 1);
-  } else if (std::strstr(extensions, "GLX_MESA_swap_control") != nullptr) {
-    auto set = reinterpret_cast<SwapIntervalMesa>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
-    if (set != nullptr) set(1);
-  }
-}
-
 void SetScreenSaverSuspended(Display* display, bool suspended) {
   int eventBase = 0;
   int errorBase = 0;
   if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) return;
   XScreenSaverSuspend(display, suspended ? True : False);
   handles.screenSaverSuspended = suspended;
-}
-
-void SwapDisplayBuffers() {
-  glXSwapBuffers(x11::Connection(), handles.drawable);
 }
 
 }  // namespace
@@ -145,7 +115,7 @@ Window DisplayWindowHandle() {
 
 namespace platform {
 
-bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen) {
+bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullScreen) {
   handles.fullScreen = fullScreen;
   Display* display = x11::Connection();
   // The X11 counterpart of registering the window class is having a connection at all.
@@ -159,30 +129,32 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
     if (!AcceptWindowedInstead()) return false;
     handles.fullScreen = false;
   }
-  if (requestedColorDepth == 0) requestedColorDepth = colorDepth;
   if (width <= 0 || height <= 0) return FailOpening(WindowFailure::windowCreation);
 
-  // X fixes a window's visual at its creation, so the GL config is chosen first.
-  const GLXFBConfig config = ChooseConfig(display, requestedColorDepth);
-  if (config == nullptr) return FailOpening(WindowFailure::findPixelFormat);
-  XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
-  if (visual == nullptr) return FailOpening(WindowFailure::setPixelFormat);
+  // The frame is converted to the visual's own pixels, so any TrueColor visual serves; the
+  // colour depth asked for only ever chose among GL configurations.
+  if (!ChooseVisual(display, handles.visual)) return FailOpening(WindowFailure::findPixelFormat);
+  const std::optional<PixelFormat> format = x11::PixelFormatOf(display, handles.visual);
+  if (!format) return FailOpening(WindowFailure::findPixelFormat);
 
-  const Window root = DefaultRootWindow(display);
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
   x11::SyncAndTakeError();
-  handles.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+  const bool standardVisual = handles.visual.visual == DefaultVisual(display, screen);
+  if (!standardVisual) {
+    handles.colormap = XCreateColormap(display, root, handles.visual.visual, AllocNone);
+  }
   XSetWindowAttributes attributes{};
-  attributes.colormap = handles.colormap;
+  attributes.colormap = standardVisual ? DefaultColormap(display, screen) : handles.colormap;
   attributes.background_pixel = 0;
   attributes.border_pixel = 0;
   // Exposure and map changes say when the shown frame was lost and must be handed over again.
   attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
-  handles.window =
-      XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height), 0, visual->depth, InputOutput, visual->visual,
-                    CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-  XFree(visual);
+  handles.window = XCreateWindow(
+      display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+      handles.visual.depth, InputOutput, handles.visual.visual,
+      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   if (handles.window == 0 || x11::SyncAndTakeError() != 0) {
     return FailOpening(WindowFailure::windowCreation);
   }
@@ -190,32 +162,17 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   handles.crossCursor = XCreateFontCursor(display, XC_crosshair);
   handles.invisibleCursor = MakeInvisibleCursor(display, handles.window);
   XDefineCursor(display, handles.window, handles.crossCursor);
-
-  handles.drawable = glXCreateWindow(display, config, handles.window, nullptr);
-  if (handles.drawable == 0 || x11::SyncAndTakeError() != 0) {
-    return FailOpening(WindowFailure::deviceContext);
-  }
-  handles.context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-  if (handles.context == nullptr || x11::SyncAndTakeError() != 0) {
-    return FailOpening(WindowFailure::renderingContext);
-  }
-  if (!glXMakeContextCurrent(display, handles.drawable, handles.drawable, handles.context)) {
-    return FailOpening(WindowFailure::activateContext);
-  }
+  frameImage.Attach(display, handles.window, handles.visual, *format);
 
   XMapRaised(display, handles.window);
   // Placed at the origin even where a window manager chose otherwise on mapping.
   XMoveWindow(display, handles.window, 0, 0);
   XSetInputFocus(display, handles.window, RevertToParent, CurrentTime);
   SetScreenSaverSuspended(display, true);
-  AskForSwapInterval(display);
   x11::ForgetRefreshRate();
   x11::ForgetPolledInput();
   // Focus on a window the manager has not mapped yet is refused; that is no failure.
   x11::SyncAndTakeError();
-
-  SetUpProjection(width, height);
-  if (!SetUpGlState()) return FailOpening(WindowFailure::initialisation);
   return true;
 }
 
@@ -226,19 +183,8 @@ void CloseDisplayWindow() {
   handles.fullScreen = false;
   if (display == nullptr) return;
   x11::SyncAndTakeError();
-  if (handles.context != nullptr) {
-    if (!glXMakeContextCurrent(display, None, None, nullptr)) {
-      ReportWindowFailure(WindowFailure::releaseContexts);
-    }
-    glXDestroyContext(display, handles.context);
-    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::releaseRenderingContext);
-    handles.context = nullptr;
-  }
-  if (handles.drawable != 0) {
-    glXDestroyWindow(display, handles.drawable);
-    if (x11::SyncAndTakeError() != 0) ReportWindowFailure(WindowFailure::releaseDeviceContext);
-    handles.drawable = 0;
-  }
+  frameImage.Release();
+  x11::SyncAndTakeError();
   if (handles.window != 0) {
     if (handles.screenSaverSuspended) SetScreenSaverSuspended(display, false);
     XDestroyWindow(display, handles.window);
@@ -257,18 +203,15 @@ void CloseDisplayWindow() {
   }
 }
 
-void ClearWindowBuffers() {
-  if (handles.context != nullptr) ClearGlBuffers();
-}
+// No GL: nothing to clear beside the planes, and no textures to hold.
+void ClearWindowBuffers() {}
 
-void ReloadWindowTextures() {
-  if (handles.context != nullptr) UploadCubeTextures(false);
-}
+void ReloadWindowTextures() {}
 
-void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom) {
+void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, FrameRows changed) {
   // Without a window presentation draws nothing.
-  if (handles.context == nullptr) return;
-  PresentPixelsWithGl(rgba, width, height, zoom, SwapDisplayBuffers);
+  if (handles.window == 0) return;
+  frameImage.Put(rgba, width, height, zoom, changed);
 }
 
 void MoveDisplayWindow(int left, int top, int width, int height) {

@@ -59,6 +59,11 @@ void ForgetRefreshRate() {
 
 namespace platform {
 
+// A put returns as soon as the server has the pixels; the loop paces itself.
+bool PresentWaitsForRefresh() {
+  return false;
+}
+
 void WaitForNextRefresh() {
   Display* display = x11::Connection();
   if (!refreshRead && display != nullptr) {

@@ -1,4 +1,4 @@
-#include "display/gl/gl_setup.h"
+#include "platform/win32/gl_setup.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,8 +1,9 @@
 // gl_setup.h — the fixed GL state of the display window's context.
 //
-// Called by a desktop backend once its new context is current, in this order:
+// Called by the display window once its new context is current, in this order:
 // SetUpProjection, then SetUpGlState (which uploads the cube textures first). Plain OpenGL 1.1
-// and GLU, so every desktop backend shares it; the unit tests never link it.
+// and GLU. The one place outside the launcher's own layers that reads the launcher's record
+// and the world's texture table.
 #pragma once
 
 // Viewport and projection; the size is accepted and not used (the viewport is fixed).

@@ -1,8 +1,8 @@
 // gl_present.h — the GL side of the clear and of presentation.
 //
 // The screen planes are handed to GL once a frame as one pixel rectangle at the window's
-// lower-left corner, scaled by the zoom. Called by a desktop backend while its context is
-// current; the buffer swap is the backend's, passed in.
+// lower-left corner, scaled by the zoom. Called by the display window while its context is
+// current; the buffer swap is the window's, passed in.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "display/gl/gl_present.h"
+#include "platform/win32/gl_present.h"
 
 #include <GL/gl.h>
 
