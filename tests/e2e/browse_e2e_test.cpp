@@ -4,11 +4,14 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "browse/folder_listing.h"
 #include "browse/list_view.h"
@@ -16,6 +19,7 @@
 #include "launcher_window.h"
 #include "pictures/thumbnail_grid.h"
 #include "state/launcher_state.h"
+#include "xvfb_server.h"
 
 namespace e2e {
 namespace {
@@ -157,6 +161,81 @@ TEST_F(BrowsingTest, TOpensTheGridAndAThumbnailOpensThePictureAtTheCursor) {
   RightClick();
   EXPECT_TRUE(WaitForFrame(kHalfDesktop, Expected(ShowGrid))) << "back to the grid";
 }
+
+// What the program maps of shared memory and of GL, read from its memory map.
+struct Mappings {
+  bool sharedSegment = false;  // a System V segment, the frames' way to the server
+  bool glLibrary = false;
+};
+
+Mappings MappingsOf(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  Mappings found;
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/SYSV") != std::string::npos) found.sharedSegment = true;
+    if (line.find("/libGL") != std::string::npos) found.glLibrary = true;
+  }
+  return found;
+}
+
+// Servers that lack what a GL window or shared memory would need: a VNC server, a forwarded
+// display, a minimal Xvfb.
+struct ServerKind {
+  const char* what;
+  std::vector<std::string> withoutExtensions;
+  bool sharedMemory;
+};
+
+class ServerKindTest : public BrowsingTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    const std::string log = (ArtifactFolder() / (TestName() + ".xvfb.log")).string();
+    server_ = std::make_unique<XvfbServer>(log, GetParam().withoutExtensions);
+    ASSERT_FALSE(server_->DisplayName().empty()) << "Xvfb did not start";
+    sharedDisplay_ = std::exchange(serverDisplay, server_->DisplayName());
+    BrowsingTest::SetUp();
+  }
+  void TearDown() override {
+    BrowsingTest::TearDown();
+    if (!sharedDisplay_.empty()) serverDisplay = sharedDisplay_;
+    // The connections to the server go before the server does.
+    program_.reset();
+    driver_.reset();
+    server_.reset();
+  }
+
+  std::unique_ptr<XvfbServer> server_;
+  std::string sharedDisplay_;
+};
+
+TEST_P(ServerKindTest, ShowsTheSameFramesAndAnswersTTheGridAndEscape) {
+  WriteQuarteredBmp(folder_ / "quarters.bmp");
+  Touch(folder_ / "notes.txt");
+  PointAt(1801, 1001);
+  Launch();
+  ASSERT_TRUE(WaitForWindow(1920, 1080));
+  ASSERT_TRUE(WaitForFrame(kHalfDesktop, Expected())) << "the first frame";
+  const Mappings mappings = MappingsOf(program_->Pid());
+  EXPECT_FALSE(mappings.glLibrary) << "no GL library in the program";
+  EXPECT_EQ(mappings.sharedSegment, GetParam().sharedMemory);
+
+  TapKey(XK_t);
+  ASSERT_TRUE(WaitForFrame(kHalfDesktop, Expected(ShowGrid))) << "the grid";
+  HeldKey escape(*driver_, XK_Escape);
+  ExpectExitStatus(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerKindTest,
+                         ::testing::Values(ServerKind{"full", {}, true},
+                                           ServerKind{"without GLX", {"GLX"}, true},
+                                           ServerKind{"without shared memory", {"MIT-SHM"}, false},
+                                           ServerKind{"with neither", {"GLX", "MIT-SHM"}, false}),
+                         [](const ::testing::TestParamInfo<ServerKind>& kind) {
+                           std::string name = kind.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -17,6 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+}  // namespace
+
 std::string TestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -25,8 +27,6 @@ std::string TestName() {
   }
   return name;
 }
-
-}  // namespace
 
 std::filesystem::path ArtifactFolder() {
   const char* folder = std::getenv("TUNDRALUX_E2E_ARTIFACTS");

@@ -32,6 +32,8 @@ inline constexpr LogicalScreen kWholeDesktop{1920, 1080, 1};
 
 // Where failing tests leave their evidence (TUNDRALUX_E2E_ARTIFACTS, else the working folder).
 std::filesystem::path ArtifactFolder();
+// The running test's name, fit for a file name.
+std::string TestName();
 
 class LauncherWindowTest : public ::testing::Test {
  protected:

@@ -2,11 +2,13 @@
 //
 // Started with -noreset (else it resets, pointer to the centre and keys released, whenever
 // its last client leaves) and -displayfd (it chooses a free display and says which once it
-// accepts clients). 1920 × 1080 at 24 bits; GL is Mesa's software renderer.
+// accepts clients). 1920 × 1080 at 24 bits, with every extension it has unless told to leave
+// some out.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -15,7 +17,9 @@ namespace e2e {
 class XvfbServer {
  public:
   // Starts the server; DisplayName() is empty when it could not be started.
-  explicit XvfbServer(const std::string& logPath);
+  // Extensions named in withoutExtensions are left out ("GLX", "MIT-SHM").
+  explicit XvfbServer(const std::string& logPath,
+                      const std::vector<std::string>& withoutExtensions = {});
   const std::string& DisplayName() const { return displayName_; }
   pid_t Pid() const { return process_ ? process_->Pid() : -1; }
 
