@@ -1,8 +1,8 @@
-// The desktop program as a user meets it, on a virtual X server of the benchmark's own (Xvfb
-// with Mesa's software GL, 1920 × 1080), beside the floor and the peers it is compared with.
+// The desktop program as a user meets it, on a virtual X server of the benchmark's own (Xvfb,
+// 1920 × 1080), beside the floor and the peers it is compared with.
 //
 //   tundralux_desktop_bench startup [runs] [program...]
-//     Process start to the first complete frame: the launcher and the bare GLX window
+//     Process start to the first complete frame: the launcher and the bare MIT-SHM window
 //     (tundralux_bare_window, one 960 × 540 frame at zoom 2), and any further programs given,
 //     started in turn, runs times each; medians side by side and the launcher's ratio to the
 //     bare window. "Complete" is the window's content at rest (captured after a settling run):
@@ -10,6 +10,9 @@
 //   tundralux_desktop_bench idle [seconds] [program...]
 //     CPU seconds per second of the program (all its threads) and of the X server while the
 //     program shows its start-up view and nothing moves, over the given time (10 s).
+//   tundralux_desktop_bench memory [runs] [program...]
+//     Resident memory (VmRSS) 3 s after start in a folder of 20 photos, the launcher in its
+//     list view and "nsxiv" in thumbnail mode on the same files; medians of runs (3).
 //   tundralux_desktop_bench grid [runs] [program...]
 //     A page of 43 real photos on the whole desktop (F8, then T): from the T tap to the first
 //     picture, a quarter of them and the complete page, medians side by side with ratios
@@ -70,6 +73,7 @@
 #include "child_process.h"
 #include "desktop_modes.h"
 #include "desktop_session.h"
+#include "launcher_session.h"
 #include "test_folder.h"
 #include "x_image.h"
 #include "xvfb_server.h"
@@ -230,6 +234,53 @@ int RunIdle(double seconds, pid_t server, const std::vector<Program>& programs) 
   return 0;
 }
 
+// A process's resident memory now, in megabytes (0 once it has gone).
+double ResidentMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0.0;
+}
+
+int RunMemory(int runs, const std::vector<Program>& programs, const BenchSetting& setting) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  if (photos.size() < 20) {
+    std::printf("memory benchmark skipped: fewer than 20 photos in %s\n", setting.photos.c_str());
+    return 0;
+  }
+  const std::filesystem::path album = setting.folder / "twenty";
+  std::filesystem::create_directory(album);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 20; ++i) {
+    std::filesystem::copy_file(photos[i], album / photos[i].filename());
+    names.push_back((album / photos[i].filename()).string());
+  }
+  std::vector<std::vector<double>> megabytes(programs.size());
+  // In turn, so that a slower moment of the machine falls on every program alike.
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      Program program = programs[p];
+      if (program.label == "nsxiv") {
+        program.arguments.push_back("-t");
+        program.arguments.insert(program.arguments.end(), names.begin(), names.end());
+      }
+      auto child = desk::Start(program, album, setting.folder / "program.log");
+      std::this_thread::sleep_for(3s);
+      megabytes[p].push_back(ResidentMegabytes(child->Pid()));
+      Stop(child);
+    }
+  }
+  std::printf("resident memory 3 s after start, 20 photos, %d runs each (MB):\n", runs);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    const auto [low, high] = std::minmax_element(megabytes[p].begin(), megabytes[p].end());
+    std::printf("  %-28s median %7.1f   min %7.1f   max %7.1f\n", programs[p].label.c_str(),
+                Median(megabytes[p]), *low, *high);
+  }
+  return 0;
+}
+
 // The programs' windows come and go while the benchmark asks about them: an error about one
 // that is gone is no reason to end (Xlib's own handler would exit, past every destructor, and
 // leave the server and any mount behind).
@@ -247,17 +298,17 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
   const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing" ||
-                           mode == "open" || mode == "share" || mode == "busy";
+                           mode == "open" || mode == "share" || mode == "busy" || mode == "memory";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
-    programs.push_back({"bare GLX window", {Sibling(argv[0], "tundralux_bare_window")}});
+    programs.push_back({"bare MIT-SHM window", {Sibling(argv[0], "tundralux_bare_window")}});
   programs.push_back({"tundralux", {Sibling(argv[0], "tundralux")}});
   for (int a = 3; a < argc; ++a) {
     const std::string name = argv[a];
     if (name == "feh" || name == "nsxiv") {
       // The grid shows nsxiv the page's photos; the slow-share modes drive the launcher only.
-      if ((mode == "grid" || mode == "busy") && name == "nsxiv") {
+      if ((mode == "grid" || mode == "busy" || mode == "memory") && name == "nsxiv") {
         programs.push_back({name, {"/usr/bin/" + name}});
       } else if (!pictureMode) {
         programs.push_back({name, {"/usr/bin/" + name, (folder / "picture.bmp").string()}});
@@ -289,7 +340,9 @@ int main(int argc, char** argv) {
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 1801, 1001);
     XSync(display, False);
     const int runs = static_cast<int>(amount);
-    if (mode == "idle") {
+    if (mode == "memory") {
+      status = RunMemory(runs > 0 ? runs : 3, programs, setting);
+    } else if (mode == "idle") {
       status = RunIdle(amount > 0 ? amount : 10.0, server.Pid(), programs);
     } else if (mode == "open") {
       status = RunOpen(display, damageEvent, runs > 0 ? runs : 3, programs, setting);

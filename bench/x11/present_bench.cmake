@@ -2,7 +2,7 @@
 # library. Included by CMakeLists.txt with the desktop program.
 add_executable(tundralux_present_bench bench/x11/present_bench.cpp)
 target_link_libraries(tundralux_present_bench PRIVATE ${desktop_program_libraries}
-  benchmark::benchmark)
+  X11::X11 X11::Xext benchmark::benchmark)
 
 # The desktop program from outside, each on an Xvfb of the benchmark's own: start-up to the
 # first frame beside a bare MIT-SHM window, the idle cost, the thumbnail page filling in beside

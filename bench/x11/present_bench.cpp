@@ -1,12 +1,21 @@
-// The cost of presenting one frame through the real window (X11 + GLX), at the start-up size
-// (960 × 540 at zoom 2) and at the whole desktop (1920 × 1080 at zoom 1), beside the cost of
-// a pass's drawing without the present. Needs a display (Xvfb with Mesa's software GL will
-// do); without one it says so and measures nothing.
+// The cost of presenting one frame through the real window, at the start-up size (960 × 540 at
+// zoom 2) and at the whole desktop (1920 × 1080 at zoom 1), beside the floor: a bare put of a
+// 1920 × 1080 image already in the window's format, through MIT-SHM, waited for (BM_BarePut).
+// Also a frame of which one row changed, and a pass's drawing without the present. Needs a
+// display (Xvfb will do); without one it says so and measures nothing.
 #include <benchmark/benchmark.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+// clang-format on
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdio>
 
 #include "browse/list_view.h"
+#include "display/cursor.h"
 #include "display/frame_presentation.h"
 #include "display/screen_planes.h"
 #include "launcher/main_loop.h"
@@ -42,6 +51,70 @@ void BM_Present(benchmark::State& state) {
 }
 // Window mode 1: 960 × 540 at zoom 2 on a 1920 × 1080 desktop; mode 2: 1920 × 1080 at zoom 1.
 BENCHMARK(BM_Present)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One row of the frame changes between presents, as when a line of text or the crosshair moves
+// by a row: only that row is converted and put.
+void BM_PresentOneChangedRow(benchmark::State& state) {
+  StartAtMode(static_cast<int>(state.range(0)));
+  PresentScreen();
+  int frame = 0;
+  for (auto _ : state) {
+    const auto shade = static_cast<std::uint8_t>(frame++ & 0xFF);
+    DrawLine(0, 100, screenPlanes.width - 1, 100, shade, shade, shade);
+    PresentScreen();
+  }
+  Report(state);
+  platform::CloseDisplayWindow();
+  RunExitSteps();
+}
+BENCHMARK(BM_PresentOneChangedRow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The floor: a window of the default visual and a shared image of 1920 × 1080 in its format,
+// made once; each frame is the put and the wait for the server to have done it.
+void BM_BarePut(benchmark::State& state) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr || !XShmQueryExtension(display)) {
+    state.SkipWithError("no display with MIT-SHM");
+    if (display != nullptr) XCloseDisplay(display);
+    return;
+  }
+  constexpr int kWidth = 1920;
+  constexpr int kHeight = 1080;
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+  XMapRaised(display, window);
+  const GC gc = XCreateGC(display, window, 0, nullptr);
+  XShmSegmentInfo segment{};
+  XImage* image =
+      XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, kWidth, kHeight);
+  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kHeight,
+                         IPC_CREAT | 0600);
+  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  XShmAttach(display, &segment);
+  XSync(display, False);
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(image->bytes_per_line) * kHeight; ++i) {
+    image->data[i] = static_cast<char>(i * 7);
+  }
+  for (auto _ : state) {
+    XShmPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight, False);
+    XSync(display, False);
+  }
+  state.counters["W"] = kWidth;
+  state.counters["H"] = kHeight;
+  XShmDetach(display, &segment);
+  XSync(display, False);
+  shmdt(segment.shmaddr);
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFreeGC(display, gc);
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+BENCHMARK(BM_BarePut)->Unit(benchmark::kMillisecond);
 
 // What a pass draws on every pass of the list view, without presenting it.
 void BM_PassWithoutPresent(benchmark::State& state) {

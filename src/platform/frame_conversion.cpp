@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -73,7 +77,31 @@ void FrameConverter::ConvertRow(const std::uint8_t* source, int width, int zoom,
   if (plainXrgb_) {
     // Bytes R G B A read as a little-endian word are 0xAABBGGRR; the window wants 0x..RRGGBB.
     auto* out = reinterpret_cast<std::uint32_t*>(target);
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels a step: the whole frame is converted whenever the window needs it again.
+    if (zoom <= 2) {
+      const __m128i low = _mm_set1_epi32(0xFF);
+      const __m128i green = _mm_set1_epi32(0xFF00);
+      const __m128i fill = _mm_set1_epi32(static_cast<int>(fill_));
+      for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+        const __m128i pixels =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), fill),
+                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                      _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+        if (zoom == 1) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        } else {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
+                           _mm_unpacklo_epi32(pixels, pixels));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
+                           _mm_unpackhi_epi32(pixels, pixels));
+        }
+      }
+    }
+#endif
+    for (; x < width; ++x) {
       std::uint32_t p;
       std::memcpy(&p, source + 4 * x, 4);
       const std::uint32_t pixel = fill_ | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);

@@ -114,6 +114,34 @@ TEST(FrameConversionTest, EveryVisualAndZoomGivesTheHandWorkedPixelsTopRowFirst)
   }
 }
 
+TEST(FrameConversionTest, ARowOfManyPixelsComesOutWholeAtEveryZoom) {
+  // Wide enough for the steps of several pixels at a time, with pixels left over.
+  constexpr int kWidth = 11;
+  std::vector<std::uint8_t> row;
+  for (int x = 0; x < kWidth; ++x) {
+    row.insert(row.end(), {static_cast<std::uint8_t>(16 * x), 0x80,
+                           static_cast<std::uint8_t>(0xFF - x), static_cast<std::uint8_t>(x)});
+  }
+  const FrameConverter converter(kVisuals[0].format);
+  for (const int zoom : {1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << "zoom " << zoom);
+    const std::size_t stride = static_cast<std::size_t>(kWidth * zoom) * 4;
+    std::vector<std::uint8_t> image(stride * static_cast<std::size_t>(zoom), kUntouched);
+    converter.ConvertRows(row.data(), kWidth, 1, zoom, 0, 1, image.data(), stride);
+    for (int y = 0; y < zoom; ++y) {
+      for (int x = 0; x < kWidth * zoom; ++x) {
+        const int source = x / zoom;
+        const std::uint32_t expected =
+            0xFF008000u | (std::uint32_t(16 * source) << 16) | std::uint32_t(0xFF - source);
+        const std::uint8_t* at =
+            image.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+        ASSERT_EQ(std::vector<std::uint8_t>(at, at + 4), Bytes(expected, kVisuals[0].format))
+            << "window pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 TEST(FrameConversionTest, OnlyTheAskedRowsAreWritten) {
   const FrameConverter converter(kVisuals[0].format);
   constexpr int kZoom = 2;
