@@ -159,8 +159,10 @@ int RunLauncher(std::span<const std::string> arguments) {
     return refuseFolder();
   }
   UseCellDiskCache(!command.noCache);
-  // The first frame goes out before the world's trig tables take a core to fill.
+  // The first frame is shown before the world's trig tables take a core to fill: on a machine
+  // with few cores the fill would otherwise hold up the display server's copy of it.
   RunPass();
+  platform::FinishPresenting();
   StartFillingTrigTables();
   RunMainLoop();
   if (!RunExitSteps()) {

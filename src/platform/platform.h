@@ -392,6 +392,9 @@ struct FrameRows {
 // changed rows differ from the frame presented before (all of them after a new window, a lost
 // one or another size): a backend may hand over just those.
 void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, FrameRows changed);
+// Returns once the window has taken every frame presented so far, where presenting only hands
+// the frame over (an X server still copying it); at once where the present itself finished.
+void FinishPresenting();
 // Moves the display window's top-left corner, keeping its size.
 void MoveDisplayWindow(int left, int top, int width, int height);
 // Shows or hides the system cursor over the display window.

@@ -273,6 +273,8 @@ void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, Fra
   world.frameCount += 1;
 }
 
+void FinishPresenting() {}
+
 void MoveDisplayWindow(int left, int top, int width, int height) {
   if (!world.window.open) return;
   world.window.rect = {left, top, left + width, top + height};

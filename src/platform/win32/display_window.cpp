@@ -196,6 +196,9 @@ void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, Fra
   PresentPixelsWithGl(rgba, width, height, zoom, SwapDisplayBuffers);
 }
 
+// The buffer swap has handed the frame over already.
+void FinishPresenting() {}
+
 void MoveDisplayWindow(int left, int top, int width, int height) {
   if (handles.window == nullptr) return;
   MoveWindow(handles.window, left, top, width, height, TRUE);

@@ -214,6 +214,11 @@ void PresentFrame(const std::uint8_t* rgba, int width, int height, int zoom, Fra
   frameImage.Put(rgba, width, height, zoom, changed);
 }
 
+void FinishPresenting() {
+  Display* display = x11::Connection();
+  if (display != nullptr) XSync(display, False);
+}
+
 void MoveDisplayWindow(int left, int top, int width, int height) {
   Display* display = x11::Connection();
   if (display == nullptr || handles.window == 0 || width <= 0 || height <= 0) return;

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstring>
@@ -100,6 +101,11 @@ bool FrameImage::MakeShared(int width, int height) {
     segment_.shmaddr =
         address == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(address);
   }
+#ifdef MADV_POPULATE_WRITE
+  // The whole image is written at the first put: its pages are made in one call rather than
+  // a fault each (a kernel without it makes them as they are written).
+  if (segment_.shmaddr != nullptr) madvise(segment_.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
   bool attached = false;
   if (segment_.shmaddr != nullptr) {
     segment_.readOnly = False;
