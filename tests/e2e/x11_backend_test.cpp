@@ -1,6 +1,6 @@
 // The X11 backend's own calls, made in this process against the tests' Xvfb: starting
 // programs, finding and moving another program's window by its title, the modal message
-// box, and closing the display window more than once.
+// box (a termination signal included), and closing the display window more than once.
 // gtest first: Xlib defines None as a macro, which gtest uses as a name.
 #include <gtest/gtest.h>
 // clang-format off
@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -247,6 +248,40 @@ TEST_F(X11BackendTest, MessageBoxAnswersKeysMouseAndCloseBox) {
     ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(answer.get(), c.answer);
     EXPECT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").window == 0; }));
+  }
+}
+
+// A box waits for its answer in a loop of its own; an interrupt or termination must still end
+// the program: the box closes as Escape would and the signal reaches the message pump.
+TEST_F(X11BackendTest, TerminationSignalClosesMessageBoxAndStillEndsTheProgram) {
+  struct Case {
+    const char* name;
+    int signal;
+    platform::MessageButtons buttons;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"termination answers No", SIGTERM, platform::MessageButtons::yesNo, false},
+      {"interrupt answers OK", SIGINT, platform::MessageButtons::ok, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::future<bool> answer = ShowBox("ERROR", c.buttons);
+    ASSERT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").viewable; }));
+    ASSERT_EQ(kill(getpid(), c.signal), 0);
+    if (answer.wait_for(30s) != std::future_status::ready) {
+      ADD_FAILURE() << "the box stayed up";
+      driver_->SetKey(XK_Escape, true);
+      driver_->SetKey(XK_Escape, false);
+      answer.wait();
+    }
+    EXPECT_EQ(answer.get(), c.answer);
+    EXPECT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").window == 0; }));
+    // The box left the signal for the pump: one close message, and only one.
+    platform::WindowMessage message;
+    ASSERT_TRUE(platform::TakeWindowMessage(message));
+    EXPECT_TRUE(message.closeRequested);
+    while (platform::TakeWindowMessage(message)) EXPECT_FALSE(message.closeRequested);
   }
 }
 
