@@ -426,7 +426,8 @@ enum class ParameterSplit {
 bool StartProgram(const char* file, const char* parameters, ParameterSplit split);
 // The desktop's file explorer, started by name: "xdg-open" on Linux, "explorer" on Windows.
 const char* FileExplorerProgram();
-// Moves and resizes another program's top-level window found by its exact title.
+// Moves and resizes another program's top-level window found by its exact title; the
+// rectangle is the window's outside, the frame a window manager draws around it included.
 // False when no such window exists.
 bool MoveWindowByTitle(const char* title, int left, int top, int width, int height);
 

@@ -39,6 +39,9 @@ add_executable(tundralux_x11_tests tests/e2e/x11_backend_test.cpp tests/e2e/chil
   tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
 target_link_libraries(tundralux_x11_tests PRIVATE ${desktop_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
+target_compile_definitions(tundralux_x11_tests PRIVATE
+  TUNDRALUX_TEST_WINDOW="$<TARGET_FILE:tundralux_test_window>")
+add_dependencies(tundralux_x11_tests tundralux_test_window)
 add_test(NAME x11 COMMAND tundralux_x11_tests)
 set_tests_properties(x11 PROPERTIES
   ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e;LIBGL_ALWAYS_SOFTWARE=1"

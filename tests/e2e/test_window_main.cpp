@@ -1,7 +1,10 @@
-// tundralux_test_window TITLE SECONDS — a stand-in for another program's window: a small
-// top-level window with the exact title (WM_NAME and _NET_WM_NAME), shown until the time is up.
+// tundralux_test_window TITLE SECONDS [static] — a stand-in for another program's window: a
+// small top-level window with the exact title (WM_NAME and _NET_WM_NAME), shown until the time
+// is up. With "static" it asks for StaticGravity, so that a window manager takes a position
+// asked for it as the client area's rather than the frame's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -9,7 +12,8 @@
 #include <thread>
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  const bool staticGravity = argc == 4 && std::strcmp(argv[3], "static") == 0;
+  if (argc != 3 && !staticGravity) return 2;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const Window window =
@@ -20,6 +24,12 @@ int main(int argc, char** argv) {
   XChangeProperty(display, window, netName, utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(argv[1]),
                   static_cast<int>(std::strlen(argv[1])));
+  if (staticGravity) {
+    XSizeHints hints{};
+    hints.flags = PWinGravity;
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display, window, &hints);
+  }
   XMapWindow(display, window);
   XFlush(display);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));

@@ -1,6 +1,7 @@
 // The X11 backend's own calls, made in this process against the tests' Xvfb: starting
-// programs, finding and moving another program's window by its title, the modal message
-// box, and closing the display window more than once.
+// programs, finding and moving another program's window by its title (frame included, under
+// window managers started for the test), the modal message box (a termination signal
+// included), and closing the display window more than once.
 // gtest first: Xlib defines None as a macro, which gtest uses as a name.
 #include <gtest/gtest.h>
 // clang-format off
@@ -8,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,8 +19,12 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "platform/platform.h"
@@ -32,6 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string serverDisplay;
+std::filesystem::path artifactsFolder;
 
 // Children of this process that have ended and were never collected.
 int ZombieChildren() {
@@ -157,18 +164,27 @@ TEST_F(X11BackendTest, MovesWindowFoundByExactTitle) {
     const char* name;
     const char* wmName;
     const char* netWmName;
-    bool inFrame;  // a child of a frame, as a window manager reparents it
+    bool inFrame;              // a child of a frame, as a window manager reparents it
+    bool leftExtents = false;  // frame sides a window manager that has gone left behind
   };
   const Case cases[] = {
       {"WM_NAME only", kTitle, nullptr, false},
       {"_NET_WM_NAME wins over WM_NAME", "something else", kTitle, false},
       {"inside a frame", kTitle, nullptr, true},
+      {"frame sides of no running window manager", kTitle, nullptr, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Window frame = c.inFrame ? MakeTitledWindow(display, root, "frame", nullptr) : 0;
     const Window player =
         MakeTitledWindow(display, c.inFrame ? frame : root, c.wmName, c.netWmName);
+    if (c.leftExtents) {
+      const long sides[4] = {5, 5, 29, 5};
+      XChangeProperty(display, player, XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                      XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(sides), 4);
+      XSync(display, False);
+    }
     ASSERT_TRUE(platform::MoveWindowByTitle(kTitle, 30, 20, 600, 600));
     EXPECT_TRUE(WaitUntil([&] {
       XWindowAttributes attributes{};
@@ -181,6 +197,240 @@ TEST_F(X11BackendTest, MovesWindowFoundByExactTitle) {
   }
   MakeTitledWindow(display, root, "Vorel video and audio player 2", "Vorel video and audio");
   EXPECT_FALSE(platform::MoveWindowByTitle(kTitle, 0, 0, 600, 600));
+}
+
+// The first value of a 32-bit property, or nullopt when the window has none.
+std::optional<long> FirstLong(Display* display, Window window, const char* name, Atom type) {
+  std::optional<long> value;
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4, False, type,
+                         &actualType, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32 && count > 0) {
+    value = reinterpret_cast<const long*>(data)[0];
+  }
+  if (data != nullptr) XFree(data);
+  return value;
+}
+
+// True while a window manager runs: the root names its check window, which names itself.
+bool WindowManagerRuns(Display* display) {
+  const std::optional<long> check =
+      FirstLong(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return check && *check != 0 &&
+         FirstLong(display, static_cast<Window>(*check), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) ==
+             check;
+}
+
+// A window manager on the tests' server for the time of one test, with a session bus of its
+// own where it wants one and an empty home of its own, so that no user's settings count. The
+// manager and the bus are ended by their process ids when the object goes; the windows it
+// framed go back to the root.
+class WindowManager {
+ public:
+  WindowManager(const std::string& name, const std::vector<std::string>& command, bool sessionBus,
+                const std::filesystem::path& folder, Display* display)
+      : display_(display) {
+    ChildOptions options;
+    options.arguments = command;
+    options.logPath = (artifactsFolder / ("wm-" + name + ".log")).string();
+    const std::filesystem::path home = folder / "home";
+    std::filesystem::create_directories(home);
+    options.setEnvironment = {{"HOME", home.string()},
+                              {"XDG_CONFIG_HOME", (home / "config").string()},
+                              {"XDG_CACHE_HOME", (home / "cache").string()},
+                              {"XDG_DATA_HOME", (home / "data").string()},
+                              {"NO_AT_BRIDGE", "1"}};
+    options.unsetEnvironment = {"SESSION_MANAGER"};
+    if (sessionBus) {
+      const std::filesystem::path socket = folder / "bus";
+      if (!StartBus(folder, socket, artifactsFolder / ("wm-" + name + "-bus.log"))) return;
+      options.setEnvironment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket.string();
+    } else {
+      options.unsetEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS");
+    }
+    manager_ = std::make_unique<ChildProcess>(options);
+    started_ = manager_->Started() &&
+               WaitUntil([&] { return !manager_->Running() || WindowManagerRuns(display_); }) &&
+               manager_->Running() && FramesNewWindows();
+  }
+  ~WindowManager() {
+    manager_.reset();
+    WaitUntil([&] { return !WindowManagerRuns(display_); });
+    bus_.reset();
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // True once the manager has taken the screen over.
+  bool Started() const { return started_; }
+
+ private:
+  // A bus that lets the manager talk to it and activates no service (its settings then are
+  // the manager's defaults).
+  bool StartBus(const std::filesystem::path& folder, const std::filesystem::path& socket,
+                const std::filesystem::path& log) {
+    const std::filesystem::path config = folder / "bus.conf";
+    {
+      std::ofstream out(config);
+      out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+             "<busconfig><type>session</type><listen>unix:path="
+          << socket.string()
+          << "</listen><policy context=\"default\">"
+             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+             "<allow own=\"*\"/></policy></busconfig>\n";
+    }
+    ChildOptions options;
+    options.arguments = {"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork",
+                         "--nopidfile"};
+    options.logPath = log.string();
+    bus_ = std::make_unique<ChildProcess>(options);
+    return bus_->Started() &&
+           WaitUntil([&] { return !bus_->Running() || std::filesystem::exists(socket); }) &&
+           bus_->Running();
+  }
+
+  // A manager announces itself before it has finished starting, and a window mapped meanwhile
+  // may stay unmapped and unmanaged (openbox drops its map request). A window of the test's
+  // own, mapped again now and then, shows when new windows get their frames.
+  bool FramesNewWindows() {
+    const Window root = DefaultRootWindow(display_);
+    const Window probe = XCreateSimpleWindow(display_, root, 0, 0, 20, 20, 0, 0, 0);
+    int polls = 0;
+    const bool framed = WaitUntil([&] {
+      if (polls++ % 20 == 0) XMapWindow(display_, probe);
+      XSync(display_, False);
+      Window probeRoot = 0;
+      Window parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display_, probe, &probeRoot, &parent, &children, &count) == 0) return false;
+      if (children != nullptr) XFree(children);
+      return parent != root || !manager_->Running();
+    });
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return framed && manager_->Running();
+  }
+
+  Display* display_;
+  std::unique_ptr<ChildProcess> bus_;
+  std::unique_ptr<ChildProcess> manager_;
+  bool started_ = false;
+};
+
+// A window with this exact WM_NAME: top-level, or inside a top-level frame.
+Window FindClient(Display* display, const std::string& title) {
+  const auto named = [&](Window window) {
+    char* name = nullptr;
+    const bool same = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+    if (name != nullptr) XFree(name);
+    return same;
+  };
+  const auto children = [&](Window parent) {
+    Window root = 0;
+    Window grandParent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(display, parent, &root, &grandParent, &list, &count) != 0 && list != nullptr) {
+      result.assign(list, list + count);
+      XFree(list);
+    }
+    return result;
+  };
+  for (Window top : children(DefaultRootWindow(display))) {
+    if (named(top)) return top;
+    for (Window child : children(top)) {
+      if (named(child)) return child;
+    }
+  }
+  return 0;
+}
+
+struct Rectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rectangle&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rectangle& r) {
+  return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+// The outside of the window's top-level ancestor below the root: the frame, where a window
+// manager has put one around it, borders included.
+Rectangle OuterRectangle(Display* display, Window window) {
+  Window top = window;
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, top, &root, &parent, &children, &count) == 0) return {};
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, top, &attributes) == 0) return {};
+  return {attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+          attributes.height + 2 * attributes.border_width};
+}
+
+// The rectangle asked for is the window's outside, as on Windows: the frame a window manager
+// draws around it lands there, title bar and borders included, whatever gravity the window
+// asks for its own position.
+TEST_F(X11BackendTest, MovedWindowsFrameTakesTheAskedRectangle) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    bool sessionBus;  // xfwm4 reads its settings over the session bus and ends without one
+  };
+  const Case cases[] = {
+      {"xfwm4", {"/usr/bin/xfwm4", "--compositor=off", "--sm-client-disable"}, true},
+      {"openbox", {"/usr/bin/openbox", "--sm-disable"}, false},
+  };
+  const Rectangle asked{40, 30, 600, 400};
+  Display* display = driver_->display();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(std::filesystem::exists(c.command.front()))
+        << c.command.front() << " is missing (scripts/packages.txt)";
+    const WindowManager manager(c.name, c.command, c.sessionBus, folder_ / c.name, display);
+    ASSERT_TRUE(manager.Started()) << "see wm-" << c.name << ".log in " << artifactsFolder;
+    for (const bool staticGravity : {false, true}) {
+      const std::string title =
+          std::string("Vorel player, gravity ") + (staticGravity ? "static" : "north-west");
+      SCOPED_TRACE(title);
+      ChildOptions options;
+      options.arguments = {TUNDRALUX_TEST_WINDOW, title, "60"};
+      if (staticGravity) options.arguments.push_back("static");
+      const ChildProcess player(options);
+      Window client = 0;
+      ASSERT_TRUE(WaitUntil([&] {
+        client = FindClient(display, title);
+        XWindowAttributes attributes{};
+        return client != 0 && XGetWindowAttributes(display, client, &attributes) != 0 &&
+               attributes.map_state == IsViewable &&
+               FirstLong(display, client, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+      }));
+      ASSERT_TRUE(
+          platform::MoveWindowByTitle(title.c_str(), asked.x, asked.y, asked.width, asked.height));
+      Rectangle frame;
+      const bool placed = WaitUntil([&] {
+        frame = OuterRectangle(display, client);
+        return frame == asked;
+      });
+      EXPECT_TRUE(placed) << "frame " << frame << ", asked " << asked;
+    }
+  }
 }
 
 // Shows a box on a thread of its own and returns its answer once the test has acted.
@@ -250,6 +500,40 @@ TEST_F(X11BackendTest, MessageBoxAnswersKeysMouseAndCloseBox) {
   }
 }
 
+// A box waits for its answer in a loop of its own; an interrupt or termination must still end
+// the program: the box closes as Escape would and the signal reaches the message pump.
+TEST_F(X11BackendTest, TerminationSignalClosesMessageBoxAndStillEndsTheProgram) {
+  struct Case {
+    const char* name;
+    int signal;
+    platform::MessageButtons buttons;
+    bool answer;
+  };
+  const Case cases[] = {
+      {"termination answers No", SIGTERM, platform::MessageButtons::yesNo, false},
+      {"interrupt answers OK", SIGINT, platform::MessageButtons::ok, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::future<bool> answer = ShowBox("ERROR", c.buttons);
+    ASSERT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").viewable; }));
+    ASSERT_EQ(kill(getpid(), c.signal), 0);
+    if (answer.wait_for(30s) != std::future_status::ready) {
+      ADD_FAILURE() << "the box stayed up";
+      driver_->SetKey(XK_Escape, true);
+      driver_->SetKey(XK_Escape, false);
+      answer.wait();
+    }
+    EXPECT_EQ(answer.get(), c.answer);
+    EXPECT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").window == 0; }));
+    // The box left the signal for the pump: one close message, and only one.
+    platform::WindowMessage message;
+    ASSERT_TRUE(platform::TakeWindowMessage(message));
+    EXPECT_TRUE(message.closeRequested);
+    while (platform::TakeWindowMessage(message)) EXPECT_FALSE(message.closeRequested);
+  }
+}
+
 TEST_F(X11BackendTest, DisplayWindowOpensAndClosesRepeatedlyWithoutShutdownBoxes) {
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(platform::OpenDisplayWindow("GAME", 640, 480, 16, false));
@@ -286,6 +570,7 @@ int main(int argc, char** argv) {
   const char* artifacts = std::getenv("TUNDRALUX_E2E_ARTIFACTS");
   std::filesystem::path folder = artifacts != nullptr ? artifacts : ".";
   std::filesystem::create_directories(folder);
+  e2e::artifactsFolder = folder;
   const e2e::XvfbServer server((folder / "xvfb-backend.log").string());
   e2e::serverDisplay = server.DisplayName();
   char reason[512];

@@ -1,10 +1,12 @@
 // A small modal dialog of our own: the caption as its title, the text line by line, an icon
-// mark and an OK button (or Yes and No). The default button (OK, Yes) answers to Enter; Escape
-// and the close box answer OK or No. Events of other windows that arrive meanwhile are kept
-// and given back to the queue afterwards. Without a display the box goes to standard error.
+// mark and an OK button (or Yes and No). The default button (OK, Yes) answers to Enter; Escape,
+// the close box and an interrupt or termination signal answer OK or No. Events of other
+// windows that arrive meanwhile are kept and given back to the queue afterwards. Without a
+// display the box goes to standard error.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -192,13 +194,30 @@ Window CreateDialogWindow(Dialog& dialog, const char* caption) {
   return window;
 }
 
-// Runs the dialog until it is answered.
+// Waits until the connection has something to read, a signal arrives or a short while has
+// passed, so that a termination signal is noticed while nobody touches the box.
+void WaitForConnection(Display* display) {
+  constexpr int kSignalCheckMs = 100;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, kSignalCheckMs);
+}
+
+// Runs the dialog until it is answered. An interrupt or termination closes it as Escape does
+// and is left pending, so that the launcher's message pump still ends the program.
 bool RunDialog(Dialog& dialog, bool escapeAnswer) {
   Display* display = dialog.display;
   std::vector<XEvent> others;
   bool answered = false;
   bool answer = false;
   while (!answered) {
+    if (x11::TerminationSignalPending()) {
+      answer = escapeAnswer;
+      break;
+    }
+    if (XPending(display) == 0) {
+      WaitForConnection(display);
+      continue;
+    }
     XEvent event{};
     XNextEvent(display, &event);
     if (event.xany.window != dialog.window) {

@@ -1,5 +1,6 @@
 // Other programs: starting one without waiting for it (finished ones are collected so none
-// stays a zombie), and finding another program's window by its title to move it.
+// stays a zombie), and finding another program's window by its title to move it, frame
+// included.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,87 @@ Window FindWindowByTitle(Display* display, const char* title) {
   return 0;
 }
 
+// A 32-bit property of the window as longs (Xlib's form of format 32); empty when absent.
+std::vector<long> LongsProperty(Display* display, Window window, const char* name, Atom type) {
+  std::vector<long> values;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, x11::InternedAtom(name), 0, 1024, False, type,
+                         &actualType, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
+// The running window manager's check window (EWMH), or 0. A manager that has gone leaves its
+// properties behind, on the root and on the windows it framed; its check window goes with it.
+Window WindowManagerCheck(Display* display) {
+  const std::vector<long> check =
+      LongsProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  if (check.empty() || check.front() == 0) return 0;
+  const Window window = static_cast<Window>(check.front());
+  const std::vector<long> own =
+      LongsProperty(display, window, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  return !own.empty() && static_cast<Window>(own.front()) == window ? window : 0;
+}
+
+bool WindowManagerSupports(Display* display, const char* name) {
+  const Atom wanted = x11::InternedAtom(name);
+  const std::vector<long> supported =
+      LongsProperty(display, DefaultRootWindow(display), "_NET_SUPPORTED", XA_ATOM);
+  return std::find(supported.begin(), supported.end(), static_cast<long>(wanted)) !=
+         supported.end();
+}
+
+// What the running window manager's frame adds around a client window on each side.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The frame around the client window, when a running window manager has put one there.
+std::optional<FrameExtents> ManagedFrameExtents(Display* display, Window client) {
+  const std::vector<long> sides = LongsProperty(display, client, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (sides.size() != 4 || WindowManagerCheck(display) == 0) return std::nullopt;
+  // A side is a few pixels; bound it so that nothing overflows on a broken property.
+  const auto side = [](long value) { return static_cast<int>(std::clamp(value, 0L, 10000L)); };
+  return FrameExtents{side(sides[0]), side(sides[1]), side(sides[2]), side(sides[3])};
+}
+
+// Asks the window manager to place the framed client so that the frame's outer corner is at
+// (left, top). The client's own gravity (say StaticGravity) would otherwise place the client
+// area there, so the request names NorthWest itself where the manager takes such requests.
+void MoveFramedWindow(Display* display, Window client, int left, int top, unsigned width,
+                      unsigned height) {
+  if (!WindowManagerSupports(display, "_NET_MOVERESIZE_WINDOW")) {
+    // ICCCM: under the default NorthWest gravity the position asked is the frame's corner.
+    XMoveResizeWindow(display, client, left, top, width, height);
+    return;
+  }
+  constexpr long kPositionAndSize = 0xF << 8;
+  constexpr long kFromPager = 2L << 12;  // another program, acting for the user
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = client;
+  event.xclient.message_type = x11::InternedAtom("_NET_MOVERESIZE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = NorthWestGravity | kPositionAndSize | kFromPager;
+  event.xclient.data.l[1] = left;
+  event.xclient.data.l[2] = top;
+  event.xclient.data.l[3] = static_cast<long>(width);
+  event.xclient.data.l[4] = static_cast<long>(height);
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 }  // namespace
 
 namespace x11 {
@@ -135,8 +218,17 @@ bool MoveWindowByTitle(const char* title, int left, int top, int width, int heig
   if (display == nullptr || title == nullptr || width <= 0 || height <= 0) return false;
   const Window window = FindWindowByTitle(display, title);
   if (window == 0) return false;
-  XMoveResizeWindow(display, window, left, top, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height));
+  // The rectangle is the window's outside, as on Windows: a frame the window manager draws
+  // around it (title bar, borders) is taken off the client's size.
+  if (const std::optional<FrameExtents> frame = ManagedFrameExtents(display, window)) {
+    const int clientWidth = std::max(1, width - frame->left - frame->right);
+    const int clientHeight = std::max(1, height - frame->top - frame->bottom);
+    MoveFramedWindow(display, window, left, top, static_cast<unsigned>(clientWidth),
+                     static_cast<unsigned>(clientHeight));
+  } else {
+    XMoveResizeWindow(display, window, left, top, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+  }
   XFlush(display);
   return true;
 }

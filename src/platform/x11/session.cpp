@@ -78,6 +78,10 @@ bool TakeTerminationSignal() {
   return true;
 }
 
+bool TerminationSignalPending() {
+  return terminationSignals != 0;
+}
+
 }  // namespace x11
 
 namespace platform {
