@@ -66,6 +66,8 @@ bool PresentScreen() {
     changed = ChangedRows(rgba);
     if (changed.first == changed.end) return false;
   }
+  // Handed over first: the copy kept for the next comparison is made while the display takes
+  // the frame.
   platform::PresentFrame(rgba, screenPlanes.width, screenPlanes.height, screenPlanes.zoom, changed);
   presented.width = screenPlanes.width;
   presented.height = screenPlanes.height;

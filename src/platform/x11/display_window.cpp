@@ -146,7 +146,9 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
   }
   XSetWindowAttributes attributes{};
   attributes.colormap = standardVisual ? DefaultColormap(display, screen) : handles.colormap;
-  attributes.background_pixel = 0;
+  // No background, as the window class has no brush: the server paints nothing before the
+  // first frame, nor over an exposed part before the frame is put there again.
+  attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   // Exposure and map changes say when the shown frame was lost and must be handed over again.
   attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
@@ -154,7 +156,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
   handles.window = XCreateWindow(
       display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
       handles.visual.depth, InputOutput, handles.visual.visual,
-      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+      CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   if (handles.window == 0 || x11::SyncAndTakeError() != 0) {
     return FailOpening(WindowFailure::windowCreation);
   }

@@ -2,9 +2,9 @@
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -62,7 +62,7 @@ void FrameImage::Attach(Display* display, Window window, const XVisualInfo& visu
 
 void FrameImage::Release() {
   if (display_ == nullptr) return;
-  DropImage();
+  DropBands();
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   gc_ = nullptr;
   converter_.reset();
@@ -70,77 +70,87 @@ void FrameImage::Release() {
   window_ = 0;
 }
 
-void FrameImage::DropImage() {
-  if (image_ != nullptr) {
-    if (shared_) {
-      XShmDetach(display_, &segment_);
-      // The server lets go of the segment before this process does.
-      XSync(display_, False);
-      shmdt(segment_.shmaddr);
-      segment_ = {};
-    }
-    // The pixels are not Xlib's to free.
-    image_->data = nullptr;
-    XDestroyImage(image_);
-    image_ = nullptr;
+void FrameImage::Drop(Band& band) {
+  if (band.image == nullptr) return;
+  if (band.segment.shmaddr != nullptr) {
+    XShmDetach(display_, &band.segment);
+    // The server lets go of the segment before this process does.
+    XSync(display_, False);
+    shmdt(band.segment.shmaddr);
   }
-  std::vector<std::uint8_t>().swap(plainPixels_);
-  shared_ = false;
+  // The pixels are not Xlib's to free.
+  band.image->data = nullptr;
+  XDestroyImage(band.image);
+  band = Band{};
 }
 
-bool FrameImage::MakeShared(int width, int height) {
-  image_ = XShmCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth), ZPixmap,
-                           nullptr, &segment_, static_cast<unsigned>(width),
-                           static_cast<unsigned>(height));
-  if (image_ == nullptr) return false;
+void FrameImage::DropBands() {
+  for (Band& band : bands_) Drop(band);
+  bandCount_ = bandWidth_ = bandRows_ = bandZoom_ = nextBand_ = 0;
+}
+
+bool FrameImage::MakeShared(Band& band, int width, int rows) {
+  XShmSegmentInfo& segment = band.segment;
+  band.image =
+      XShmCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth), ZPixmap,
+                      nullptr, &segment, static_cast<unsigned>(width), static_cast<unsigned>(rows));
+  if (band.image == nullptr) return false;
   const std::size_t bytes =
-      static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
-  segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment_.shmid >= 0) {
-    void* address = shmat(segment_.shmid, nullptr, 0);
-    segment_.shmaddr =
+      static_cast<std::size_t>(band.image->bytes_per_line) * static_cast<std::size_t>(rows);
+  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment.shmid >= 0) {
+    void* address = shmat(segment.shmid, nullptr, 0);
+    segment.shmaddr =
         address == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(address);
   }
-#ifdef MADV_POPULATE_WRITE
-  // The whole image is written at the first put: its pages are made in one call rather than
-  // a fault each (a kernel without it makes them as they are written).
-  if (segment_.shmaddr != nullptr) madvise(segment_.shmaddr, bytes, MADV_POPULATE_WRITE);
-#endif
   bool attached = false;
-  if (segment_.shmaddr != nullptr) {
-    segment_.readOnly = False;
-    image_->data = segment_.shmaddr;
+  if (segment.shmaddr != nullptr) {
+    segment.readOnly = False;
+    band.image->data = segment.shmaddr;
     SyncAndTakeError();
-    attached = XShmAttach(display_, &segment_) == True && SyncAndTakeError() == 0;
+    attached = XShmAttach(display_, &segment) == True && SyncAndTakeError() == 0;
   }
   // Marked for removal at once: it goes away with the last of the two attachments, even
   // when the process ends without detaching.
-  if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
+  if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);
   if (attached) return true;
-  if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
-  segment_ = {};
-  image_->data = nullptr;
-  XDestroyImage(image_);
-  image_ = nullptr;
+  if (segment.shmaddr != nullptr) shmdt(segment.shmaddr);
+  band.image->data = nullptr;
+  XDestroyImage(band.image);
+  band = Band{};
   return false;
 }
 
-bool FrameImage::MakePlain(int width, int height) {
-  image_ =
+bool FrameImage::MakePlain(Band& band, int width, int rows) {
+  band.image =
       XCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth), ZPixmap, 0,
-                   nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-  if (image_ == nullptr) return false;
-  plainPixels_.assign(
-      static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height), 0);
-  image_->data = reinterpret_cast<char*>(plainPixels_.data());
+                   nullptr, static_cast<unsigned>(width), static_cast<unsigned>(rows), 32, 0);
+  if (band.image == nullptr) return false;
+  band.plainPixels.assign(
+      static_cast<std::size_t>(band.image->bytes_per_line) * static_cast<std::size_t>(rows), 0);
+  band.image->data = reinterpret_cast<char*>(band.plainPixels.data());
   return true;
 }
 
-bool FrameImage::Make(int width, int height) {
-  if (image_ != nullptr && image_->width == width && image_->height == height) return true;
-  DropImage();
-  shared_ = ServerSharesMemory(display_) && MakeShared(width, height);
-  return shared_ || MakePlain(width, height);
+bool FrameImage::Make(int width, int zoom) {
+  if (bandCount_ > 0 && bandWidth_ == width && bandZoom_ == zoom) return true;
+  DropBands();
+  constexpr std::size_t kBandBytes = 1 << 20;
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(converter_->BytesPerPixel());
+  const int rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / rowBytes / zoom));
+  const bool shared = ServerSharesMemory(display_) && MakeShared(bands_[0], width, rows * zoom);
+  if (shared) {
+    // Without a second shared band, the one band serves alone.
+    bandCount_ = MakeShared(bands_[1], width, rows * zoom) ? 2 : 1;
+  } else {
+    if (!MakePlain(bands_[0], width, rows * zoom)) return false;
+    bandCount_ = 1;
+  }
+  bandWidth_ = width;
+  bandRows_ = rows;
+  bandZoom_ = zoom;
+  return true;
 }
 
 void FrameImage::Put(const std::uint8_t* rgba, int width, int height, int zoom,
@@ -149,25 +159,31 @@ void FrameImage::Put(const std::uint8_t* rgba, int width, int height, int zoom,
       zoom < 1) {
     return;
   }
-  if (!Make(width * zoom, height * zoom)) return;
-  if (changed.first < 0) changed.first = 0;
-  if (changed.end > height) changed.end = height;
-  if (changed.first >= changed.end) return;
-  // The server may still be reading the segment for the last put; any answer to a later
-  // request means it is done. The loop's own polls usually gave that answer already.
-  if (shared_ && LastKnownRequestProcessed(display_) < putRequest_) XSync(display_, False);
-  converter_->ConvertRows(rgba, width, height, zoom, changed.first, changed.end,
-                          reinterpret_cast<std::uint8_t*>(image_->data),
-                          static_cast<std::size_t>(image_->bytes_per_line));
-  // Logical row 0 is the window's bottom row.
-  const int top = (height - changed.end) * zoom;
-  const auto rows = static_cast<unsigned>((changed.end - changed.first) * zoom);
+  if (!Make(width * zoom, zoom)) return;
+  changed.first = std::max(changed.first, 0);
+  changed.end = std::min(changed.end, height);
   const auto columns = static_cast<unsigned>(width * zoom);
-  putRequest_ = NextRequest(display_);
-  if (shared_) {
-    XShmPutImage(display_, window_, gc_, image_, 0, top, 0, top, columns, rows, False);
-  } else {
-    XPutImage(display_, window_, gc_, image_, 0, top, 0, top, columns, rows);
+  // From the top of the window down: logical row 0 is its bottom row.
+  for (int end = changed.end; end > changed.first; end -= bandRows_) {
+    const int first = std::max(changed.first, end - bandRows_);
+    Band& band = bands_[nextBand_];
+    nextBand_ = (nextBand_ + 1) % bandCount_;
+    const bool shared = band.segment.shmaddr != nullptr;
+    // The server may still be reading the band for an earlier put; any answer to a later
+    // request means it is done. The loop's own polls have usually given that answer already.
+    if (shared && LastKnownRequestProcessed(display_) < band.putRequest) XSync(display_, False);
+    // Rows [first, end) as if the frame ended at row end: row end - 1 lands on the band's top.
+    converter_->ConvertRows(rgba, width, end, zoom, first, end,
+                            reinterpret_cast<std::uint8_t*>(band.image->data),
+                            static_cast<std::size_t>(band.image->bytes_per_line));
+    const int top = (height - end) * zoom;
+    const auto rows = static_cast<unsigned>((end - first) * zoom);
+    band.putRequest = NextRequest(display_);
+    if (shared) {
+      XShmPutImage(display_, window_, gc_, band.image, 0, 0, 0, top, columns, rows, False);
+    } else {
+      XPutImage(display_, window_, gc_, band.image, 0, 0, 0, top, columns, rows);
+    }
   }
   XFlush(display_);
 }

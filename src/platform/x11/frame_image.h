@@ -1,11 +1,14 @@
 // frame_image.h — the display window's frame as the X server keeps pixels, and putting it.
 //
 // The launcher's RGBA frame is turned into the window visual's format on the processor
-// (platform/frame_conversion.h), zoomed there, and put into the window: through a shared
-// memory segment where the server is on this machine and offers MIT-SHM (the server reads the
-// pixels where they were written), else with a plain XPutImage (a forwarded display). Only the
-// rows that changed are converted and put. The image is made at the first put of a size and
-// kept until the window closes.
+// (platform/frame_conversion.h), zoomed there, and put into the window: through shared memory
+// where the server is on this machine and offers MIT-SHM (the server reads the pixels where
+// they were written), else with a plain XPutImage (a forwarded display). Only the rows that
+// changed are converted and put. The pixels go in bands of about a megabyte, two of them
+// taking turns, so that one is filled while the server copies the other: fresh memory is slow
+// to touch the first time, on either side of the connection, and a window-sized image would
+// cost eight times as much of it and of resident memory for no faster a frame. The bands are
+// made at the first put of a size and kept until the window closes.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -32,37 +35,43 @@ class FrameImage {
   FrameImage& operator=(const FrameImage&) = delete;
   ~FrameImage() = default;
 
-  // The window the frames go to, with its visual; releases an image of an earlier window.
+  // The window the frames go to, with its visual; releases the bands of an earlier window.
   void Attach(Display* display, Window window, const XVisualInfo& visual,
               const platform::PixelFormat& format);
-  // Gives back the image and the shared segment (the window is closing).
+  // Gives back the bands and their shared segments (the window is closing).
   void Release();
 
   // Converts the changed rows of a width × height frame at the zoom and puts them.
   void Put(const std::uint8_t* rgba, int width, int height, int zoom, platform::FrameRows changed);
 
-  // True while frames go through shared memory (for the tests and benchmarks).
-  bool Shared() const { return shared_; }
-
  private:
-  // An image of the size, made afresh when the one held has another size.
-  bool Make(int width, int height);
-  void DropImage();
-  bool MakeShared(int width, int height);
-  bool MakePlain(int width, int height);
+  struct Band {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    std::vector<std::uint8_t> plainPixels;  // where the server shares no memory
+    // The request that last put the band: it is not written again before the server has
+    // answered a request after that one.
+    unsigned long putRequest = 0;
+  };
+
+  // Bands for rows of the width, made afresh when those held are for another width or zoom.
+  bool Make(int width, int zoom);
+  bool MakeShared(Band& band, int width, int rows);
+  bool MakePlain(Band& band, int width, int rows);
+  void DropBands();
+  void Drop(Band& band);
 
   Display* display_ = nullptr;
   Window window_ = 0;
   GC gc_ = nullptr;
   XVisualInfo visual_{};
   std::optional<platform::FrameConverter> converter_;
-  XImage* image_ = nullptr;
-  XShmSegmentInfo segment_{};
-  bool shared_ = false;
-  std::vector<std::uint8_t> plainPixels_;
-  // The request that last put the shared image: the segment is not written again before the
-  // server has answered a request after it.
-  unsigned long putRequest_ = 0;
+  Band bands_[2];
+  int bandCount_ = 0;  // two shared ones; one plain one, which XPutImage copies at once
+  int bandWidth_ = 0;  // in window pixels
+  int bandRows_ = 0;   // logical rows a band holds
+  int bandZoom_ = 0;
+  int nextBand_ = 0;
 };
 
 }  // namespace x11
