@@ -51,10 +51,10 @@ FrameConverter::FrameConverter(const PixelFormat& format) : format_(format) {
   const std::uint32_t all =
       size >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * std::max(size, 0))) - 1;
   const std::uint32_t masks = format.redMask | format.greenMask | format.blueMask;
-  usable_ = (size == 2 || size == 3 || size == 4) && Contiguous(format.redMask) &&
-            Contiguous(format.greenMask) && Contiguous(format.blueMask) &&
-            (format.redMask & format.greenMask) == 0 && (format.redMask & format.blueMask) == 0 &&
-            (format.greenMask & format.blueMask) == 0 && (masks & ~all) == 0;
+  usable_ = size >= 1 && size <= 4 && Contiguous(format.redMask) && Contiguous(format.greenMask) &&
+            Contiguous(format.blueMask) && (format.redMask & format.greenMask) == 0 &&
+            (format.redMask & format.blueMask) == 0 && (format.greenMask & format.blueMask) == 0 &&
+            (masks & ~all) == 0;
   if (!usable_) return;
   fill_ = all & ~masks;
   for (int c = 0; c < 256; ++c) {

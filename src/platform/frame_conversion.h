@@ -2,7 +2,7 @@
 //
 // Contract: a frame is width × height pixels of four bytes (red, green, blue, alpha), row 0
 // at the bottom. A window's image is top row first, each pixel a whole number of bytes in the
-// window's format: three channel masks, 2, 3 or 4 bytes a pixel, either byte order. Every
+// window's format: three channel masks, 1 to 4 bytes a pixel, either byte order. Every
 // logical pixel becomes a zoom × zoom block. Each channel is cut to its mask's width (the top
 // bits of the byte) or, for masks wider than a byte, widened by repeating its bits, so 0 and
 // 255 stay black and full. Bits outside the three masks are set: padding where the depth is
@@ -21,7 +21,7 @@ struct PixelFormat {
   std::uint32_t redMask = 0;
   std::uint32_t greenMask = 0;
   std::uint32_t blueMask = 0;
-  int bytesPerPixel = 4;                  // 2, 3 or 4
+  int bytesPerPixel = 4;                  // 1 to 4
   bool mostSignificantByteFirst = false;  // the image's byte order
 };
 

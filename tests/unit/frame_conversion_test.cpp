@@ -56,6 +56,8 @@ const Visual kVisuals[] = {
      0x1280FF},
     // 5-6-5: the top bits of each byte. 0x12 → 2, 0x80 → 32, 0xFF → 31.
     {"16-bit 565", {0xF800, 0x07E0, 0x001F, 2, false}, 0xF800, 0x07E0, 0x001F, 0x141F},
+    // 3-3-2 as an 8-bit server offers it, blue on top: 0x12 → 0, 0x80 → 4, 0xFF → 3.
+    {"8-bit 3-3-2", {0x07, 0x38, 0xC0, 1, false}, 0x07, 0x38, 0xC0, 0xE0},
     {"16-bit 565, most significant byte first",
      {0xF800, 0x07E0, 0x001F, 2, true},
      0xF800,
@@ -173,8 +175,8 @@ TEST(FrameConversionTest, OnlyTheAskedRowsAreWritten) {
 
 TEST(FrameConversionTest, FormatsItCannotWriteAreRefused) {
   const PixelFormat refused[] = {
-      {0xE0, 0x1C, 0x03, 1, false},              // one byte a pixel
-      {0xFF0000, 0xFF00, 0xFF, 8, false},        // eight
+      {0x700, 0x38, 0x07, 1, false},             // a mask wider than one byte
+      {0xFF0000, 0xFF00, 0xFF, 8, false},        // eight bytes a pixel
       {0xFF0000, 0xFFFF00, 0xFF, 4, false},      // overlapping masks
       {0xFF0000, 0, 0xFF, 4, false},             // an empty mask
       {0xF00F0000, 0xFF00, 0xFF, 4, false},      // a mask with a hole

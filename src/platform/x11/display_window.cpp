@@ -49,7 +49,7 @@ bool ChooseVisual(Display* display, XVisualInfo& chosen) {
     XFree(found);
     if (usable) return true;
   }
-  for (const int depth : {24, 32, 30, 16, 15}) {
+  for (const int depth : {24, 32, 30, 16, 15, 8}) {
     if (XMatchVisualInfo(display, screen, depth, TrueColor, &chosen) != 0) return true;
   }
   return false;
