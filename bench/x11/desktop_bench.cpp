@@ -7,7 +7,8 @@
 //     started in turn, runs times each; medians side by side and the launcher's ratio to the
 //     bare window. "Complete" is the window's content at rest (captured after a settling run):
 //     the time is when the server reported the drawing (XDamage) that made the window show it;
-//     reports that follow within 5 ms (a frame put in parts) are taken before the capture.
+//     reports that follow within 5 ms (a frame put in parts) are taken before the capture, here
+//     and in every mode that follows frames.
 //   tundralux_desktop_bench idle [seconds] [program...]
 //     CPU seconds per second of the program (all its threads) and of the X server while the
 //     program shows its start-up view and nothing moves, over the given time (10 s).
@@ -143,16 +144,9 @@ std::optional<double> TimeToFirstFrame(Display* display, int damageEvent, const 
   std::optional<double> result;
   const Clock::time_point limit = start + 20s;
   while (!result) {
-    Window damaged = watch.Next(limit);
+    Clock::time_point reported;
+    const Window damaged = watch.NextWhole(limit, reported);
     if (damaged == 0) break;
-    Clock::time_point reported = Clock::now();
-    // A frame put in several requests is reported in several parts: the parts that follow
-    // within a few milliseconds are taken before capturing, which is slow enough that parts
-    // reported during it would otherwise count its time.
-    while (const Window more = watch.Next(Clock::now() + 5ms)) {
-      damaged = more;
-      reported = Clock::now();
-    }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
     if (attributes.width != settled.width || attributes.height != settled.height) continue;

@@ -141,4 +141,15 @@ Window DamageWatch::Next(Clock::time_point limit) {
   return damaged;
 }
 
+Window DamageWatch::NextWhole(Clock::time_point limit, Clock::time_point& lastPart) {
+  Window damaged = Next(limit);
+  lastPart = Clock::now();
+  if (damaged == 0) return 0;
+  while (const Window more = Next(Clock::now() + std::chrono::milliseconds(5))) {
+    damaged = more;
+    lastPart = Clock::now();
+  }
+  return damaged;
+}
+
 }  // namespace desk

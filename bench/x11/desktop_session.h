@@ -50,6 +50,10 @@ class DamageWatch {
   // Waits until a watched window is damaged (or limit passes: 0) and takes every damage
   // report already queued with it; the window last damaged.
   Window Next(Clock::time_point limit);
+  // Next, and the reports that follow within 5 ms: a frame put in several requests is
+  // reported in parts, and capturing after the first would count the capture's time for the
+  // rest. lastPart is when the last of them came.
+  Window NextWhole(Clock::time_point limit, Clock::time_point& lastPart);
 
  private:
   Display* display_;

@@ -386,9 +386,9 @@ int RunListing(Display* display, int damageEvent, int runs, const std::vector<Pr
       if (window != 0) *atRest = Settle(display, window, width, height, 2s, 60s);
     } else {
       while (!time) {
-        const Window damaged = watch.Next(start + 60s);
+        Clock::time_point at;
+        const Window damaged = watch.NextWhole(start + 60s, at);
         if (damaged == 0) break;
-        const Clock::time_point at = Clock::now();
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
         if (attributes.width != settled->width || attributes.height != settled->height) continue;

@@ -111,13 +111,15 @@ void FollowFrames(Display* display, DamageWatch& watch, Clock::time_point start,
   const Clock::time_point deadline = start + limit;
   bool enough = false;
   while (!enough && Clock::now() < deadline) {
-    const Window damaged = watch.Next(held ? std::min(deadline, start + 100ms) : deadline);
+    Clock::time_point reported;
+    const Window damaged =
+        watch.NextWhole(held ? std::min(deadline, start + 100ms) : deadline, reported);
     if (held && Clock::now() >= start + 100ms) {
       driver->SetKey(heldKey, false);
       held = false;
     }
     if (damaged == 0) continue;
-    const double at = Milliseconds(start, Clock::now());
+    const double at = Milliseconds(start, reported);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, damaged, &attributes) == 0) continue;
     if (attributes.width != width || attributes.height != height) continue;

@@ -122,13 +122,14 @@ OpenTimes OpenRun(Display* display, int damageEvent, e2e::XDriver& driver, const
   e2e::Image shown = before;
   Clock::time_point quietSince = Clock::now();
   while (Clock::now() - start < 60s && (!first || Clock::now() - quietSince < 5s)) {
-    const Window damaged = watch.Next(Clock::now() + 100ms);
+    Clock::time_point reported;
+    const Window damaged = watch.NextWhole(Clock::now() + 100ms, reported);
     if (held && Clock::now() - start >= 100ms) {
       driver.SetButton(3, false);
       held = false;
     }
     if (damaged == 0) continue;
-    const double at = Milliseconds(start, Clock::now());
+    const double at = Milliseconds(start, reported);
     e2e::Image now = e2e::Capture(display, run.window, run.width, run.height);
     if (now.rgb == shown.rgb) continue;
     if (!first && ChangedMuch(now, before)) first = at;

@@ -153,6 +153,12 @@ bool FrameImage::Make(int width, int zoom) {
   return true;
 }
 
+void FrameImage::AwaitPut(const Band& band) {
+  // Any answer to a request after the put means the server is done with it; the loop's own
+  // polls have usually given one already.
+  if (LastKnownRequestProcessed(display_) < band.putRequest) XSync(display_, False);
+}
+
 void FrameImage::Put(const std::uint8_t* rgba, int width, int height, int zoom,
                      platform::FrameRows changed) {
   if (display_ == nullptr || gc_ == nullptr || rgba == nullptr || width <= 0 || height <= 0 ||
@@ -169,9 +175,7 @@ void FrameImage::Put(const std::uint8_t* rgba, int width, int height, int zoom,
     Band& band = bands_[nextBand_];
     nextBand_ = (nextBand_ + 1) % bandCount_;
     const bool shared = band.segment.shmaddr != nullptr;
-    // The server may still be reading the band for an earlier put; any answer to a later
-    // request means it is done. The loop's own polls have usually given that answer already.
-    if (shared && LastKnownRequestProcessed(display_) < band.putRequest) XSync(display_, False);
+    if (shared) AwaitPut(band);
     // Rows [first, end) as if the frame ended at row end: row end - 1 lands on the band's top.
     converter_->ConvertRows(rgba, width, end, zoom, first, end,
                             reinterpret_cast<std::uint8_t*>(band.image->data),

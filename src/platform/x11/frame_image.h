@@ -59,6 +59,8 @@ class FrameImage {
   bool MakeShared(Band& band, int width, int rows);
   bool MakePlain(Band& band, int width, int rows);
   void DropBands();
+  // Returns once the server has done the band's last put and will read it no more.
+  void AwaitPut(const Band& band);
   void Drop(Band& band);
 
   Display* display_ = nullptr;
