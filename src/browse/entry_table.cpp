@@ -3,8 +3,8 @@
 EntryTable entryTable;
 
 void AllocateEntryTable() {
-  if (!entryTable.names) entryTable.names = std::make_unique<char[][kEntryNameSize]>(kEntrySlots);
-  if (!entryTable.kinds) entryTable.kinds = std::make_unique<std::int32_t[]>(kEntrySlots);
+  if (!entryTable.names) entryTable.names = AllocateZeroedTable<char[kEntryNameSize]>(kEntrySlots);
+  if (!entryTable.kinds) entryTable.kinds = AllocateZeroedTable<std::int32_t>(kEntrySlots);
 }
 
 bool EntryIsFile(int k) {

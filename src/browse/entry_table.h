@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/zeroed_memory.h"
+
 inline constexpr int kEntrySlots = 3000;
 inline constexpr int kMaxEntries = kEntrySlots - 1;
 // Every name a file system holds fits whole: 255 UTF-16 units on Windows, up to 765 bytes as
@@ -16,8 +18,9 @@ inline constexpr int kEntryNameSize = 766;
 enum EntryKind : std::int32_t { kEntryFolder = 0, kEntryOther = 1 };
 
 struct EntryTable {
-  std::unique_ptr<char[][kEntryNameSize]> names;
-  std::unique_ptr<std::int32_t[]> kinds;
+  // Zeroed by the allocator: a folder of a few entries touches a few of the 2.3 MB.
+  ZeroedTable<char[kEntryNameSize]> names;
+  ZeroedTable<std::int32_t> kinds;
   int count = 0;
 };
 
