@@ -45,6 +45,7 @@ std::unique_ptr<e2e::ChildProcess> Start(const Program& program,
                                          const std::map<std::string, std::string>& environment) {
   e2e::ChildOptions options;
   options.arguments = program.arguments;
+  // Software GL for a GL build given beside this one (an earlier one, a peer).
   options.setEnvironment = {{"DISPLAY", serverName},
                             {"LIBGL_ALWAYS_SOFTWARE", "1"},
                             {"XDG_CACHE_HOME", FreshCacheHome().string()}};

@@ -1,5 +1,5 @@
-# End-to-end tests: the real program under a virtual X server of the tests' own (Xvfb,
-# Mesa's software GL), driven through XTest and checked on its window's pixels. Also the
+# End-to-end tests: the real program under a virtual X server of the tests' own (Xvfb),
+# driven through XTest and checked on its window's pixels. Also the
 # screenshot helper of scripts/run. Included by CMakeLists.txt with the desktop program.
 find_library(STB_LIBRARY stb REQUIRED)
 if(NOT X11_XTest_FOUND)
@@ -44,7 +44,7 @@ target_compile_definitions(tundralux_x11_tests PRIVATE
 add_dependencies(tundralux_x11_tests tundralux_test_window)
 add_test(NAME x11 COMMAND tundralux_x11_tests)
 set_tests_properties(x11 PROPERTIES
-  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e;LIBGL_ALWAYS_SOFTWARE=1"
+  ENVIRONMENT "TUNDRALUX_E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/Testing/Temporary/e2e"
   TIMEOUT 600)
 
 # The Windows program under Wine beside this one: run by scripts/test-windows once the Windows

@@ -42,7 +42,7 @@ using namespace std::chrono_literals;
 
 // The start-up window: half the 1920 × 1080 desktop at zoom 2.
 const LogicalScreen& kScreen = kHalfDesktop;
-constexpr auto kStepLimit = 30s;  // sanitizer build, software GL, a shared machine
+constexpr auto kStepLimit = 30s;  // sanitizer build on a shared machine
 constexpr int kBigFolderEntries = 3500;
 constexpr int kMaxListed = 2999;
 // List rows: 60 a column, 8 pixels apart from 26 below the top; columns 180 apart.

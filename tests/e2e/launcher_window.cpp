@@ -64,6 +64,7 @@ void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
   ChildOptions options;
   options.arguments = command_;
   if (options.arguments.empty()) options.arguments = {TUNDRALUX_BINARY};
+  // Software GL for the Windows program under Wine; the Linux program has no GL.
   options.setEnvironment = {{"DISPLAY", serverDisplay},
                             {"LIBGL_ALWAYS_SOFTWARE", "1"},
                             {"XDG_CACHE_HOME", cacheHome_.string()}};
