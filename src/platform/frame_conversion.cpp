@@ -76,7 +76,7 @@ void FrameConverter::ConvertRow(const std::uint8_t* source, int width, int zoom,
                                 std::uint8_t* target) const {
   if (plainXrgb_) {
     // Bytes R G B A read as a little-endian word are 0xAABBGGRR; the window wants 0x..RRGGBB.
-    auto* out = reinterpret_cast<std::uint32_t*>(target);
+    // Rows need not be aligned to a word: every store is unaligned.
     int x = 0;
 #if defined(__SSE2__)
     // Four pixels a step: the whole frame is converted whenever the window needs it again.
@@ -90,12 +90,12 @@ void FrameConverter::ConvertRow(const std::uint8_t* source, int width, int zoom,
             _mm_or_si128(_mm_or_si128(_mm_and_si128(p, green), fill),
                          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
                                       _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+        std::uint8_t* out = target + 4 * zoom * x;
         if (zoom == 1) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
         } else {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
-                           _mm_unpacklo_epi32(pixels, pixels));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi32(pixels, pixels));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
                            _mm_unpackhi_epi32(pixels, pixels));
         }
       }
@@ -105,14 +105,8 @@ void FrameConverter::ConvertRow(const std::uint8_t* source, int width, int zoom,
       std::uint32_t p;
       std::memcpy(&p, source + 4 * x, 4);
       const std::uint32_t pixel = fill_ | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-      if (zoom == 1) {
-        out[x] = pixel;
-      } else if (zoom == 2) {
-        out[2 * x] = pixel;
-        out[2 * x + 1] = pixel;
-      } else {
-        for (int i = 0; i < zoom; ++i) out[zoom * x + i] = pixel;
-      }
+      std::uint8_t* out = target + 4 * zoom * x;
+      for (int i = 0; i < zoom; ++i) std::memcpy(out + 4 * i, &pixel, 4);
     }
     return;
   }
