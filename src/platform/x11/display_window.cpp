@@ -78,6 +78,8 @@ void SetWindowProperties(Display* display, Window window, const char* title, int
     XSetWMNormalHints(display, window, sizeHints);
     XFree(sizeHints);
   }
+  // The window class keeps the name the Windows window registers, GL or not: desktop rules
+  // and scripts may match on it.
   XClassHint classHint{};
   char resourceName[] = "tundralux";
   char resourceClass[] = "OpenGL";
