@@ -1,6 +1,7 @@
 // The cost of presenting one frame through the real window, at the start-up size (960 × 540 at
 // zoom 2) and at the whole desktop (1920 × 1080 at zoom 1), beside the floor: a bare put of a
-// 1920 × 1080 image already in the window's format, through MIT-SHM, waited for (BM_BarePut).
+// 1920 × 1080 image already in the window's format, through MIT-SHM, waited for (BM_BarePut/0),
+// and the same made each time from a 960 × 540 frame by a plain loop (BM_BarePut/1).
 // Also a frame of which one row changed, and a pass's drawing without the present. Needs a
 // display (Xvfb will do); without one it says so and measures nothing.
 #include <benchmark/benchmark.h>
@@ -12,7 +13,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "browse/list_view.h"
 #include "display/cursor.h"
@@ -99,7 +102,25 @@ void BM_BarePut(benchmark::State& state) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(image->bytes_per_line) * kHeight; ++i) {
     image->data[i] = static_cast<char>(i * 7);
   }
+  // With argument 1, each frame is first made from a 960 × 540 RGBA frame at zoom 2 by a plain
+  // loop, as a program that orders the channels and zooms on the processor must.
+  const bool convert = state.range(0) == 1;
+  constexpr int kLogicalWidth = kWidth / 2;
+  constexpr int kLogicalHeight = kHeight / 2;
+  std::vector<std::uint8_t> rgba(std::size_t{kLogicalWidth} * kLogicalHeight * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);
   for (auto _ : state) {
+    if (convert) {
+      for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* source =
+            rgba.data() + std::size_t(kLogicalHeight - 1 - y / 2) * kLogicalWidth * 4;
+        auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < kWidth; ++x) {
+          const std::uint8_t* p = source + (x / 2) * 4;
+          row[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        }
+      }
+    }
     XShmPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth, kHeight, False);
     XSync(display, False);
   }
@@ -114,7 +135,7 @@ void BM_BarePut(benchmark::State& state) {
   XDestroyWindow(display, window);
   XCloseDisplay(display);
 }
-BENCHMARK(BM_BarePut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What a pass draws on every pass of the list view, without presenting it.
 void BM_PassWithoutPresent(benchmark::State& state) {
