@@ -5,16 +5,15 @@
 // again when exposed, until it is told to end (SIGTERM, SIGINT or the close box).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "bare_shared_image.h"
 
 namespace {
 
@@ -51,21 +50,11 @@ int main() {
   XSetWMProtocols(display, window, &deleteWindow, 1);
   const GC gc = XCreateGC(display, window, 0, nullptr);
 
-  XShmSegmentInfo segment{};
-  XImage* image = nullptr;
+  desk::BareSharedImage shared =
+      desk::MakeBareSharedImage(display, kWidth * kZoom, kHeight * kZoom);
+  XImage* image = shared.image;
   std::vector<char> plain;
-  if (XShmQueryExtension(display)) {
-    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
-                            &segment, kWidth * kZoom, kHeight * kZoom);
-    segment.shmid =
-        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
-               IPC_CREAT | 0600);
-    segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    segment.readOnly = False;
-    XShmAttach(display, &segment);
-    XSync(display, False);
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-  } else {
+  if (image == nullptr) {
     image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                          kWidth * kZoom, kHeight * kZoom, 32, 0);
     plain.resize(static_cast<std::size_t>(image->bytes_per_line) * image->height);
@@ -89,7 +78,7 @@ int main() {
     }
   }
   const auto put = [&] {
-    if (segment.shmaddr != nullptr) {
+    if (shared.image != nullptr) {
       XShmPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth * kZoom, kHeight * kZoom, False);
     } else {
       XPutImage(display, window, gc, image, 0, 0, 0, 0, kWidth * kZoom, kHeight * kZoom);
@@ -109,13 +98,12 @@ int main() {
     pollfd ready{ConnectionNumber(display), POLLIN, 0};
     poll(&ready, 1, 100);
   }
-  if (segment.shmaddr != nullptr) {
-    XShmDetach(display, &segment);
-    XSync(display, False);
-    shmdt(segment.shmaddr);
+  if (shared.image != nullptr) {
+    desk::ReleaseBareSharedImage(display, shared);
+  } else {
+    image->data = nullptr;
+    XDestroyImage(image);
   }
-  image->data = nullptr;
-  XDestroyImage(image);
   XFreeGC(display, gc);
   XDestroyWindow(display, window);
   XCloseDisplay(display);

@@ -7,16 +7,13 @@
 #include <benchmark/benchmark.h>
 // clang-format off
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 // clang-format on
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "bare_shared_image.h"
 #include "browse/list_view.h"
 #include "display/cursor.h"
 #include "display/frame_presentation.h"
@@ -76,29 +73,21 @@ BENCHMARK(BM_PresentOneChangedRow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 // made once; each frame is the put and the wait for the server to have done it.
 void BM_BarePut(benchmark::State& state) {
   Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr || !XShmQueryExtension(display)) {
+  constexpr int kWidth = 1920;
+  constexpr int kHeight = 1080;
+  desk::BareSharedImage shared;
+  if (display != nullptr) shared = desk::MakeBareSharedImage(display, kWidth, kHeight);
+  if (shared.image == nullptr) {
     state.SkipWithError("no display with MIT-SHM");
     if (display != nullptr) XCloseDisplay(display);
     return;
   }
-  constexpr int kWidth = 1920;
-  constexpr int kHeight = 1080;
+  XImage* image = shared.image;
   const int screen = DefaultScreen(display);
-  Visual* visual = DefaultVisual(display, screen);
-  const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
   const Window window =
       XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
   XMapRaised(display, window);
   const GC gc = XCreateGC(display, window, 0, nullptr);
-  XShmSegmentInfo segment{};
-  XImage* image =
-      XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, kWidth, kHeight);
-  segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * kHeight,
-                         IPC_CREAT | 0600);
-  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-  XShmAttach(display, &segment);
-  XSync(display, False);
-  shmctl(segment.shmid, IPC_RMID, nullptr);
   for (std::size_t i = 0; i < static_cast<std::size_t>(image->bytes_per_line) * kHeight; ++i) {
     image->data[i] = static_cast<char>(i * 7);
   }
@@ -126,11 +115,7 @@ void BM_BarePut(benchmark::State& state) {
   }
   state.counters["W"] = kWidth;
   state.counters["H"] = kHeight;
-  XShmDetach(display, &segment);
-  XSync(display, False);
-  shmdt(segment.shmaddr);
-  image->data = nullptr;
-  XDestroyImage(image);
+  desk::ReleaseBareSharedImage(display, shared);
   XFreeGC(display, gc);
   XDestroyWindow(display, window);
   XCloseDisplay(display);

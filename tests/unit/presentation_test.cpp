@@ -1,6 +1,7 @@
 // A frame goes to the window only when it is new, or when the window must be shown again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "display/frame_presentation.h"
@@ -95,6 +96,44 @@ TEST_F(PresentationTest, ANewOrExposedWindowGetsTheUnchangedFrameAgain) {
   EXPECT_EQ(PresentsOfPass({kKeyF6}) + PresentsOfStillPasses(), 1);
   EXPECT_EQ(scripted::LastFrame().width, 1280);
   EXPECT_EQ(scripted::LastFrame().zoom, 1);
+}
+
+// The lowest and highest rows where two frames of one size differ; empty when none does.
+FrameRows RowsThatDiffer(const scripted::Frame& before, const scripted::Frame& after) {
+  const std::size_t rowBytes = static_cast<std::size_t>(after.width) * 4;
+  std::vector<int> differing;
+  for (int y = 0; y < after.height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+    if (!std::equal(before.rgba.begin() + at, before.rgba.begin() + at + rowBytes,
+                    after.rgba.begin() + at)) {
+      differing.push_back(y);
+    }
+  }
+  if (differing.empty()) return {};
+  return {differing.front(), differing.back() + 1};
+}
+
+TEST_F(PresentationTest, AChangedFrameNamesTheRowsFromItsLowestToItsHighestChange) {
+  EXPECT_EQ(PresentsOfPass(), 1);
+  const scripted::Frame first = scripted::LastFrame();
+  EXPECT_EQ(first.changed.first, 0) << "a new window's first frame goes out whole";
+  EXPECT_EQ(first.changed.end, first.height);
+
+  // The crosshair moves: its old and its new rows, and what lies between them.
+  PointAt(320, 260);
+  ASSERT_EQ(PresentsOfPass(), 1);
+  const scripted::Frame moved = scripted::LastFrame();
+  const FrameRows expected = RowsThatDiffer(first, moved);
+  EXPECT_LT(expected.first, expected.end);
+  EXPECT_EQ(moved.changed.first, expected.first);
+  EXPECT_EQ(moved.changed.end, expected.end);
+  EXPECT_LT(moved.changed.end - moved.changed.first, moved.height / 2) << "not the whole frame";
+
+  // A frame shown again goes out whole, though nothing in it changed.
+  ShowFrameAgain();
+  ASSERT_EQ(PresentsOfPass(), 1);
+  EXPECT_EQ(scripted::LastFrame().changed.first, 0);
+  EXPECT_EQ(scripted::LastFrame().changed.end, moved.height);
 }
 
 TEST_F(PresentationTest, TheLoopWaitsForTheNextRefreshUnlessItsPresentWaitedForTheDisplay) {
