@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "display/window_answer.h"
+#include "platform/platform.h"
 #include "state/launcher_state.h"
 
 namespace {
@@ -24,10 +25,14 @@ StartedTask::StartedTask(std::shared_ptr<AnsweredTask> task)
     : task_(std::move(task)), end_(std::make_shared<End>()) {
   thread_ = std::thread([task = task_, end = end_] {
     task->Run();
-    const std::lock_guard lock(end->mutex);
-    end->done = true;
-    if (end->givenUp) tasksLeftBehind -= 1;
-    end->ended.notify_all();
+    {
+      const std::lock_guard lock(end->mutex);
+      end->done = true;
+      if (end->givenUp) tasksLeftBehind -= 1;
+      end->ended.notify_all();
+    }
+    // A resting loop passes again: the task's end may be what a pass takes (a decode ahead).
+    platform::WakeMainLoop();
   });
 }
 

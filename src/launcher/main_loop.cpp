@@ -14,6 +14,7 @@
 #include "launcher/external_programs.h"
 #include "launcher/overlay.h"
 #include "launcher/startup.h"
+#include "pictures/decode_ahead.h"
 #include "pictures/picture_view.h"
 #include "pictures/texture_loader.h"
 #include "pictures/thumbnail_cells.h"
@@ -50,6 +51,15 @@ constexpr int kListScrollLimit = kMaxEntries;
 constexpr int kListScrollPage = 24;
 
 // ---- Helpers ----
+
+// Whether this pass found a key or button of a binding held (a pass that did runs again).
+bool bindingHeld = false;
+
+bool Held(int key) {
+  const bool held = ::KeyDown(key);
+  bindingHeld = bindingHeld || held;
+  return held;
+}
 
 void ResetPan() {
   state.panX = state.panY = 0;
@@ -189,7 +199,7 @@ void RequestQuit() {
 }
 
 void RelistIfAsked() {
-  if (::KeyDown(kKeyR) || state.relistPending == 1) {
+  if (Held(kKeyR) || state.relistPending == 1) {
     RelistFolder();
     state.relistPending = 0;
   }
@@ -231,10 +241,10 @@ void ScrollOnPage() {
 
 void ApplyDigitKeys() {
   for (const ZoomStepKey& binding : kZoomStepKeys) {
-    if (::KeyDown(binding.key)) textureLoader.zoomStep = binding.zoomStep;
+    if (Held(binding.key)) textureLoader.zoomStep = binding.zoomStep;
   }
   for (const PanGainKey& binding : kPanGainKeys) {
-    if (::KeyDown(binding.key)) textureLoader.panGain = binding.panGain;
+    if (Held(binding.key)) textureLoader.panGain = binding.panGain;
   }
 }
 
@@ -244,14 +254,15 @@ void ToggleOverlay() {
 
 // Whether this pass handed a frame to the window; a pass that did not is paced.
 bool framePresented = false;
+// Whether this pass took a window message, whose effect the next pass shows.
+bool messageTaken = false;
 
 void PresentIfNew() {
   framePresented = PresentScreen();
 }
 
 void DrainMessages() {
-  while (PumpMessages()) {
-  }
+  while (PumpMessages()) messageTaken = true;
 }
 
 void CountFrame() {
@@ -312,29 +323,42 @@ constexpr PassStep kPassSteps[] = {
 
 bool Triggered(const Trigger& trigger) {
   if (trigger.key == 0) return true;
-  const bool held = ::KeyDown(trigger.key) || (trigger.orKey != 0 && ::KeyDown(trigger.orKey));
-  return held && (trigger.withKey == 0 || ::KeyDown(trigger.withKey));
+  const bool held = Held(trigger.key) || (trigger.orKey != 0 && Held(trigger.orKey));
+  return held && (trigger.withKey == 0 || Held(trigger.withKey));
 }
 
 }  // namespace
 
-bool RunPass() {
+PassOutcome RunPass() {
+  BeginInputPass();
   framePresented = false;
+  messageTaken = false;
+  bindingHeld = false;
+  const bool gridDrawn = state.thumbnailsPending == 1;
   for (const PassStep& step : kPassSteps) {
     if (!Triggered(step.trigger)) continue;
     step.action();
     if (step.pauseAfter > 0) Pause(step.pauseAfter);
   }
-  return framePresented;
+  PassOutcome outcome;
+  outcome.presented = framePresented;
+  outcome.quiet = !framePresented && !messageTaken && !bindingHeld && !gridDrawn;
+  return outcome;
+}
+
+std::chrono::steady_clock::time_point NextPassDue() {
+  return DecodeAheadDue();
 }
 
 void RunMainLoop() {
   while (state.quitRequested == 0) {
+    const PassOutcome pass = RunPass();
+    if (state.quitRequested != 0) break;
+    // The next pass would change nothing until something new comes: wait for it.
+    if (pass.quiet) WaitForNews(NextPassDue());
     // Where presenting waits for the display it paces the loop; a pass that presented nothing,
     // or whose present returned at once, waits for the next refresh instead of running again.
-    const bool presented = RunPass();
-    if (state.quitRequested != 0) break;
-    if (!presented || !PresentWaitsForRefresh()) WaitForNextRefresh();
+    if (!pass.presented || !PresentWaitsForRefresh()) WaitForNextRefresh();
   }
 }
 

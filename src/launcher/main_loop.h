@@ -6,11 +6,25 @@
 // messages. The pauses after actions are the only repeat control for held keys.
 #pragma once
 
-// Runs passes until quitRequested is 1 (tested before each pass). A pass that presented
-// nothing new is followed by a wait for the display's next refresh.
+#include <chrono>
+
+// Runs passes until quitRequested is 1 (tested before each pass). A pass that presented nothing
+// new is followed by a wait for the display's next refresh. A quiet pass is followed by a rest
+// until input, a window message, a task's end or the next deadline (NextPassDue): the pass
+// after it would change no record and no pixel, so passes resume only when one could.
 void RunMainLoop();
-// One pass of the loop; true when it handed a new frame to the window.
-bool RunPass();
+
+struct PassOutcome {
+  bool presented = false;  // a new frame was handed to the window
+  // Nothing new met the pass: no binding's key or button held, no frame presented, no window
+  // message taken, no grid drawn.
+  bool quiet = false;
+};
+// One pass of the loop.
+PassOutcome RunPass();
+// When a pass with no new input would next do something: the decode ahead of the picture under
+// a resting pointer; time_point::max() when nothing is due.
+std::chrono::steady_clock::time_point NextPassDue();
 // One answer of the window while a view waits for work off the main thread (installed as
 // display/window_answer.h's WindowAnswer): shows what the view has drawn so far when it
 // changed, takes the window's messages, shows the last frame again where the window lost it,

@@ -15,6 +15,8 @@ struct Rest {
   Clock::time_point since;
 };
 Rest rest;
+// When the decode ahead of the cell rested on is to start; max() when none is.
+Clock::time_point startDue = Clock::time_point::max();
 
 // The one decode ahead, and the file it was started for.
 struct Ahead {
@@ -64,7 +66,14 @@ bool PointerRestsOn(const char* path, const platform::FileIdentity& file, bool a
                                         std::make_shared<platform::PixelStore>(), pictureBuffer);
     ahead.file = rest.file;
   }
+  const bool waiting =
+      !stopping && !rest.path.empty() && !alreadyHeld && !AheadOf(rest.path, rest.file);
+  startDue = waiting ? rest.since + kRestBeforeDecode : Clock::time_point::max();
   return ahead.decode && !ahead.decode->Ended();
+}
+
+Clock::time_point DecodeAheadDue() {
+  return startDue;
 }
 
 std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,
@@ -83,11 +92,13 @@ bool DecodeAheadEnded() {
 void DropDecodeAhead() {
   Drop();
   rest = {};
+  startDue = Clock::time_point::max();
 }
 
 void EndDecodeAhead() {
   Drop();
   rest = {};
+  startDue = Clock::time_point::max();
   // Not waited for: one still running was counted as left behind when it was dropped.
   stopping.reset();
 }

@@ -31,6 +31,11 @@ inline constexpr std::uint64_t kDecodeAheadMaxPixels = std::uint64_t{32} << 20;
 // a decode ahead readies for the click's copy. True while a decode ahead runs.
 bool PointerRestsOn(const char* path, const platform::FileIdentity& file, bool alreadyHeld,
                     std::span<std::uint8_t> pictureBuffer);
+// When the pointer will have rested long enough for the next decode ahead to start, as the
+// last PointerRestsOn left it; time_point::max() when none is to start (the pointer is on no
+// picture, or its decode runs or is held already, or one dropped earlier has not stopped yet:
+// its end wakes the loop).
+std::chrono::steady_clock::time_point DecodeAheadDue();
 // The decode ahead of the file at path, if it is of that identity; null otherwise. The caller
 // finishes it; any other decode ahead is dropped.
 std::unique_ptr<PictureDecode> TakeDecodeAhead(const char* path,

@@ -10,6 +10,7 @@
 // within a millisecond of each other (one burst of a pass) may share one answer of the system.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,8 +72,16 @@ struct ScreenSize {
   int height = 0;
 };
 
-// True while the key or mouse button is held at the moment of the call.
+// True while the key or mouse button is held at the moment of the call, and for the rest of
+// the pass once a tap of it was counted: a press and release that both came since the key was
+// last seen held (between two polls, during a pause or a rest) counts as held once, for the
+// whole pass whose poll first meets it, so that a tap shorter than the gap between two polls
+// is never lost and never counted twice. Backends that learn of no such tap report the held
+// state only.
 bool KeyDown(int virtualKey);
+// Called at the start of each pass of the main loop: the taps counted for the last pass are
+// forgotten (keys then read held only while held, or for a new tap).
+void BeginInputPass();
 // The pointer's position on the desktop.
 ScreenPoint CursorPosition();
 // The display window's drawn area on the desktop; all zero while no window exists.
@@ -93,6 +102,18 @@ void WaitForNextRefresh();
 // interval), so that a pass that presented is paced already; false where a present returns
 // at once and the loop must wait for the refresh after it too.
 bool PresentWaitsForRefresh();
+
+// ---- Resting ----
+
+// Sleeps until a pass may find something new, and returns at once when something arrived since
+// the previous call returned: input anywhere on the desktop (a key or button pressed or released
+// whatever window has the focus, the pointer moved), a message of the program's windows, a
+// termination signal, WakeMainLoop, or the deadline (none: time_point::max()). A backend that
+// cannot learn of input without polling returns at once, and the loop polls as it always did.
+void WaitForNews(std::chrono::steady_clock::time_point deadline);
+// Any thread: the main thread's WaitForNews, the one running or the next, returns at once (a
+// task ended whose result a pass takes).
+void WakeMainLoop();
 
 // ---- Memory ----
 

@@ -29,7 +29,7 @@ class PresentationTest : public LauncherTest {
   int PresentsOfPass(std::initializer_list<int> keys = {}) {
     const int before = scripted::FrameCount();
     scripted::HoldKeys(keys);
-    const bool presented = RunPass();
+    const bool presented = RunPass().presented;
     scripted::ReleaseAllKeys();
     const int presents = scripted::FrameCount() - before;
     EXPECT_EQ(presented, presents == 1);

@@ -3,12 +3,15 @@
 #include "platform/window_failures.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace scripted {
 namespace {
@@ -31,9 +34,17 @@ struct ScriptedWorld {
   Frame lastFrame;
   int frameCount = 0;
   std::function<void()> onMessagePoll;
+  // Taps not yet met by a poll, and those a poll met in this pass.
+  std::set<int> tappedKeys;
+  std::set<int> tappedThisPass;
+  bool news = false;  // input or a message since the pass began
+  std::vector<std::chrono::steady_clock::time_point> rests;
+  std::function<void()> onRest;
 };
 
 ScriptedWorld world;
+// Set by any thread (a task's end), taken by the main thread's wait.
+std::atomic<bool> woken{false};
 
 // Reads and metadata calls are made on the workers' threads: each gate has a lock of its own.
 struct Gate {
@@ -94,6 +105,7 @@ void Pass(Gate& gate, const char* path) {
 
 void Reset() {
   world = ScriptedWorld{};
+  woken = false;
   ReleaseFileReads();
   ReleaseMetadataCalls();
   ClearMetadataCalls();
@@ -142,15 +154,28 @@ void SetDesktopSize(int width, int height) {
 }
 void HoldKeys(std::initializer_list<int> keys) {
   world.heldKeys = keys;
+  world.news = true;
 }
 void ReleaseAllKeys() {
   world.heldKeys.clear();
+  world.news = true;
+}
+void TapKey(int key) {
+  world.tappedKeys.insert(key);
+  world.news = true;
 }
 void SetCursor(int x, int y) {
   world.cursor = {x, y};
+  world.news = true;
 }
 void QueueWindowMessage(const platform::WindowMessage& message) {
   world.messages.push_back(message);
+}
+void OnRest(std::function<void()> action) {
+  world.onRest = std::move(action);
+}
+const std::vector<std::chrono::steady_clock::time_point>& Rests() {
+  return world.rests;
 }
 void FailWindowOpenings(int n) {
   world.failingOpenings = n;
@@ -204,7 +229,31 @@ bool StartPlatform(char* reason, std::size_t capacity) {
 }
 
 bool KeyDown(int virtualKey) {
-  return world.heldKeys.count(virtualKey) != 0;
+  if (world.tappedKeys.erase(virtualKey) != 0) world.tappedThisPass.insert(virtualKey);
+  return world.heldKeys.count(virtualKey) != 0 || world.tappedThisPass.count(virtualKey) != 0;
+}
+void BeginInputPass() {
+  world.tappedThisPass.clear();
+  world.news = false;
+}
+void WakeMainLoop() {
+  scripted::woken = true;
+}
+void WaitForNews(std::chrono::steady_clock::time_point deadline) {
+  const bool wake = scripted::woken.exchange(false);
+  if (world.news || wake || !world.messages.empty()) return;
+  world.rests.push_back(deadline);
+  if (const auto action = world.onRest) {
+    action();
+  } else if (deadline != std::chrono::steady_clock::time_point::max()) {
+    std::this_thread::sleep_until(deadline);
+  } else {
+    // Nothing would ever come: the script ends as a close box would end it.
+    WindowMessage close;
+    close.closeRequested = true;
+    world.messages.push_back(close);
+  }
+  scripted::woken = false;
 }
 ScreenPoint CursorPosition() {
   return world.cursor;

@@ -5,6 +5,7 @@
 // presented frame. Files, folders and the working directory are the real ones.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +24,9 @@ void SetDesktopSize(int width, int height);
 // Replaces the set of held keys and buttons (virtual-key codes).
 void HoldKeys(std::initializer_list<int> keys);
 void ReleaseAllKeys();
+// A press and release of key between two polls: the next poll of it, and every later one of
+// that pass, reads it held.
+void TapKey(int key);
 // The pointer's desktop position.
 void SetCursor(int x, int y);
 
@@ -51,6 +55,15 @@ void OnMessagePoll(std::function<void()> action);
 
 // Queues a window message for TakeWindowMessage.
 void QueueWindowMessage(const platform::WindowMessage& message);
+
+// Held keys, taps and cursor moves are news to the loop, and so are queued messages and
+// WakeMainLoop: WaitForNews returns at once after any of them. Otherwise it rests: the rest is
+// recorded with its deadline and action runs (it may hold keys, move the cursor, queue a
+// message or wait for a task); without an action the rest sleeps until the deadline, and one
+// with no deadline ends the script with a close message.
+void OnRest(std::function<void()> action);
+// The deadline of every rest since Reset (time_point::max(): none).
+const std::vector<std::chrono::steady_clock::time_point>& Rests();
 // The next n window openings fail (after their message box).
 void FailWindowOpenings(int n);
 // The answer every Yes/No box gets (default Yes).

@@ -1,9 +1,11 @@
 // Polled input and the desktop: keys from the server's keymap, buttons from the pointer's
-// mask, both global whatever window has the focus; the pointer and window positions on the
-// root window; the default screen's size; sleeping. Polls made within a millisecond of each
-// other share one answer of the server.
+// mask, both global whatever window has the focus, and the taps the raw events saw between two
+// polls (raw_input.cpp); the pointer and window positions on the root window; the default
+// screen's size; sleeping. Polls made within a millisecond of each other share one answer of
+// the server.
 #include <time.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -54,16 +56,58 @@ Polled<Keymap> keymap;
 Polled<Pointer> pointer;
 Polled<platform::ScreenRect> windowRect;
 
+// Keys and buttons a tap made count as held for the rest of the pass, by virtual-key code.
+std::array<bool, 256> tappedThisPass{};
+
 const Pointer& PolledPointer(Display* display) {
   return pointer.Get([display] {
     Window root = 0;
     Window child = 0;
     int windowX = 0, windowY = 0;
     Pointer state;
+    const unsigned long serial = NextRequest(display);
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &state.rootX, &state.rootY,
                   &windowX, &windowY, &state.mask);
+    // What came before the answer is in the queue now; what it saw held is no tap.
+    x11::SeenButtons(state.mask, serial);
+    x11::TakeQueuedRawInput();
     return state;
   });
+}
+
+const Keymap& PolledKeymap(Display* display) {
+  return keymap.Get([display] {
+    Keymap state;
+    const unsigned long serial = NextRequest(display);
+    XQueryKeymap(display, state.bits);
+    x11::SeenKeymap(state.bits, serial);
+    x11::TakeQueuedRawInput();
+    return state;
+  });
+}
+
+// Whether a key or button is held now, and whether a tap of it came since a poll last saw it.
+struct Reading {
+  bool held = false;
+  bool tapped = false;
+};
+
+Reading ReadButton(Display* display, int button, unsigned mask) {
+  Reading reading;
+  reading.held = (PolledPointer(display).mask & mask) != 0;
+  reading.tapped = x11::TakeButtonTap(button);
+  return reading;
+}
+
+Reading ReadKey(Display* display, const std::vector<KeyCode>& keycodes) {
+  const Keymap& keys = PolledKeymap(display);
+  Reading reading;
+  for (KeyCode code : keycodes) {
+    // Every code's tap is taken, so that none is left over for a later pass.
+    reading.tapped = x11::TakeKeyTap(code) || reading.tapped;
+    reading.held = reading.held || ((keys.bits[code / 8] >> (code % 8)) & 1) != 0;
+  }
+  return reading;
 }
 
 platform::ScreenRect AskWindowRect(Display* display, Window window) {
@@ -92,20 +136,28 @@ namespace platform {
 
 bool KeyDown(int virtualKey) {
   Display* display = x11::Connection();
-  if (display == nullptr) return false;
-  if (virtualKey == kKeyRightButton) return (PolledPointer(display).mask & Button3Mask) != 0;
-  if (virtualKey == kKeyMiddleButton) return (PolledPointer(display).mask & Button2Mask) != 0;
-  const std::vector<KeyCode>* keycodes = x11::KeycodesOf(virtualKey);
-  if (keycodes == nullptr || keycodes->empty()) return false;
-  const Keymap& keys = keymap.Get([display] {
-    Keymap state;
-    XQueryKeymap(display, state.bits);
-    return state;
-  });
-  for (KeyCode code : *keycodes) {
-    if ((keys.bits[code / 8] >> (code % 8)) & 1) return true;
+  if (display == nullptr || virtualKey < 0 || virtualKey >= 256) return false;
+  Reading reading;
+  if (virtualKey == kKeyRightButton) {
+    reading = ReadButton(display, 3, Button3Mask);
+  } else if (virtualKey == kKeyMiddleButton) {
+    reading = ReadButton(display, 2, Button2Mask);
+  } else {
+    const std::vector<KeyCode>* keycodes = x11::KeycodesOf(virtualKey);
+    if (keycodes == nullptr || keycodes->empty()) return false;
+    reading = ReadKey(display, *keycodes);
   }
-  return false;
+  // A tap counts for the whole pass that met it; a hold is read afresh at every poll.
+  bool& tapped = tappedThisPass[static_cast<std::size_t>(virtualKey)];
+  tapped = tapped || reading.tapped;
+  return reading.held || tapped;
+}
+
+void BeginInputPass() {
+  tappedThisPass.fill(false);
+  // What arrived before the pass began is what its polls see: no reason to rest less.
+  x11::TakeQueuedRawInput();
+  x11::TakeRawInputNews();
 }
 
 ScreenPoint CursorPosition() {

@@ -141,8 +141,12 @@ void WatchKeyboardLayout() {
 
 bool TakeKeyboardLayoutEvent(XEvent& event) {
   if (event.type == MappingNotify) {
-    XRefreshKeyboardMapping(&event.xmapping);
-    mapStale = true;
+    if (event.xmapping.request == MappingPointer) {
+      ForgetPointerMapping();
+    } else {
+      XRefreshKeyboardMapping(&event.xmapping);
+      mapStale = true;
+    }
     return true;
   }
   if (xkbEventType < 0 || event.type != xkbEventType) return false;

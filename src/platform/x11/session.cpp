@@ -38,6 +38,7 @@ int RecordError(Display*, XErrorEvent* event) {
 
 extern "C" void OnTerminationSignal(int) {
   terminationSignals = terminationSignals + 1;
+  x11::WakeFromAnyThread();  // a resting loop takes it at once
 }
 
 void CopyReason(char* reason, std::size_t capacity, const std::string& text) {
@@ -104,6 +105,7 @@ bool StartPlatform(char* reason, std::size_t capacity) {
   // Started programs must not inherit the connection.
   fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
 
+  x11::OpenWakePipe();
   // An interrupt or termination becomes a close message, so the exit steps still run.
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
@@ -111,6 +113,7 @@ bool StartPlatform(char* reason, std::size_t capacity) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   x11::WatchKeyboardLayout();
+  x11::WatchRawInput();
   return true;
 }
 

@@ -1,5 +1,6 @@
-// The message pump's source: one X event per call, read as what it asks of the launcher, and
-// termination signals turned into close messages.
+// The message pump's source: one X event per call, read as what it asks of the launcher (raw
+// input is read on the way, as the polls read it), and termination signals turned into close
+// messages.
 #include "platform/platform.h"
 #include "platform/x11/x11_session.h"
 
@@ -13,9 +14,14 @@ bool TakeWindowMessage(WindowMessage& message) {
     return true;
   }
   Display* display = x11::Connection();
-  if (display == nullptr || XPending(display) == 0) return false;
+  if (display == nullptr) return false;
   XEvent event{};
-  XNextEvent(display, &event);
+  // Raw input is no message: the key state and the rest take it.
+  do {
+    if (XPending(display) == 0) return false;
+    XNextEvent(display, &event);
+    if (x11::IsRawInput(event)) x11::TakeRawInput(event);
+  } while (x11::IsRawInput(event));
   if (x11::TakeKeyboardLayoutEvent(event)) return true;
   const Window window = x11::DisplayWindowHandle();
   if (window == 0 || event.xany.window != window) return true;
