@@ -12,6 +12,11 @@
 //   tundralux_desktop_bench idle [seconds] [program...]
 //     CPU seconds per second of the program (all its threads) and of the X server while the
 //     program shows its start-up view and nothing moves, over the given time (10 s).
+//   tundralux_desktop_bench rest [runs] [program...]
+//     Left alone in 20 photos on the whole desktop, pointer still: CPU seconds a second of the
+//     program and the X server together over 10 s (TUNDRALUX_BENCH_REST_SECONDS) in the list
+//     view, the complete grid and the viewer; and T tapped after the list's rest, from the tap
+//     to the first change less T's 180 ms pause (rest_bench.cpp). Runs 3 times by default.
 //   tundralux_desktop_bench memory [runs] [program...]
 //     Resident memory (VmRSS) 3 s after start in a folder of 20 photos, the launcher in its
 //     list view and "nsxiv" in thumbnail mode on the same files; medians of runs (3).
@@ -26,10 +31,11 @@
 //     Runs 3 times by default.
 //   tundralux_desktop_bench busy [runs] [program...]
 //     Escape with every core busy: run it beside one busy loop a core (the shared tool
-//     `loaded`). The list view 0.3 s and 1 s after the window appears, the grid 0.2 s after T
-//     on 43 photos, the viewer 0.3 s into the click's decode of the largest photo: tap to the
-//     process's end (a, b, c, d; TUNDRALUX_BENCH_BUSY_PARTS picks some); "nsxiv" is timed on q
-//     while it shows that photo. Runs 3 times by default.
+//     `loaded`); Escape is held 100 ms, or TUNDRALUX_BENCH_ESCAPE_HOLD_MS. The list view 0.3 s and
+//     1 s after the window appears, the grid 0.2 s after T on 43 photos, the viewer 0.3 s into the
+//     click's decode of the largest photo: tap to the process's end (a, b, c, d;
+//     TUNDRALUX_BENCH_BUSY_PARTS picks some); "nsxiv" is timed on q while it shows that photo. Runs
+//     3 times by default.
 //   tundralux_desktop_bench open [runs] [program...]
 //     The largest photo of the grid's page opened by a right click after the pointer rested on
 //     its cell for 0, 300 and 1500 ms: press to the first change and to the viewer's final
@@ -192,27 +198,6 @@ int RunStartup(Display* display, int runs, const std::vector<Program>& programs)
   return 0;
 }
 
-// User plus system CPU time of a process, all its threads, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which may hold spaces, closed by the last ')'.
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0.0;
-  std::vector<std::string> fields;
-  std::size_t at = close + 2;
-  while (at < text.size()) {
-    const std::size_t end = text.find(' ', at);
-    fields.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  if (fields.size() < 13) return 0.0;
-  // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
-}
-
 int RunIdle(double seconds, pid_t server, const std::vector<Program>& programs) {
   std::printf("idle, start-up view shown, pointer still: CPU s/s over %.0f s\n", seconds);
   std::printf("  %-28s %9s %9s %9s\n", "", "program", "X server", "together");
@@ -300,7 +285,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
   const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing" ||
-                           mode == "open" || mode == "share" || mode == "busy" || mode == "memory";
+                           mode == "open" || mode == "share" || mode == "busy" ||
+                           mode == "memory" || mode == "rest";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -346,6 +332,11 @@ int main(int argc, char** argv) {
       status = RunMemory(runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "idle") {
       status = RunIdle(amount > 0 ? amount : 10.0, server.Pid(), programs);
+    } else if (mode == "rest") {
+      const char* seconds = std::getenv("TUNDRALUX_BENCH_REST_SECONDS");
+      status = RunRest(display, damageEvent, runs > 0 ? runs : 3,
+                       seconds != nullptr && std::atof(seconds) > 0 ? std::atof(seconds) : 10.0,
+                       server.Pid(), programs, setting);
     } else if (mode == "open") {
       status = RunOpen(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else if (mode == "grid") {

@@ -40,6 +40,12 @@ int RunOpen(Display* display, int damageEvent, int runs, const std::vector<Progr
 int RunListing(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
                const BenchSetting& setting);
 
+// Left alone in 20 photos: the CPU of the program and the server at rest in the list, the
+// complete grid and the viewer over seconds each, and T after the list's rest: the first
+// change after its pause.
+int RunRest(Display* display, int damageEvent, int runs, double seconds, pid_t server,
+            const std::vector<Program>& programs, const BenchSetting& setting);
+
 // The same folders on local disk and on a share whose metadata calls wait, at one path: start,
 // T and ] in a big folder, T on a page of photos, Escape during a listing (share_bench.cpp);
 // parts holds the letters of those to run (a, b, c).

@@ -37,6 +37,8 @@ Window MainWindow(Display* display, int& width, int& height);
 bool NextEvent(Display* display, XEvent& event, Clock::time_point limit);
 double Median(std::vector<double> values);
 double Milliseconds(Clock::time_point from, Clock::time_point to);
+// User plus system CPU time of a process, all its threads, in seconds.
+double CpuSeconds(pid_t pid);
 
 // Damage reports of windows: those added, and every top-level window created while it lives
 // (no GL program draws before its window exists).

@@ -69,6 +69,9 @@ void FillPage(const PageFiles& files) {
 
 std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
                                      std::chrono::milliseconds limit, unsigned long keysym) {
+  const char* holdSetting = std::getenv("TUNDRALUX_BENCH_ESCAPE_HOLD_MS");
+  const std::chrono::milliseconds hold(
+      holdSetting != nullptr && std::atoi(holdSetting) > 0 ? std::atoi(holdSetting) : 100);
   const Clock::time_point start = Clock::now();
   driver.SetKey(keysym, true);
   bool held = true;
@@ -78,7 +81,7 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
       answer = Milliseconds(start, Clock::now());
       break;
     }
-    if (held && Clock::now() - start >= 100ms) {
+    if (held && Clock::now() - start >= hold) {
       driver.SetKey(keysym, false);
       held = false;
     }

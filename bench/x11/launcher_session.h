@@ -41,7 +41,8 @@ int ListingNumber(const std::filesystem::path& folder, const std::string& name);
 // Writes each photo into its file in place: the same entries in the same listing order.
 void FillPage(const PageFiles& files);
 
-// Taps Escape (or another key that ends the program, held 100 ms) and waits for the process to
+// Taps Escape (or another key that ends the program, held 100 ms or
+// TUNDRALUX_BENCH_ESCAPE_HOLD_MS) and waits for the process to
 // end: the milliseconds from the tap, or nothing when it did not end within limit (it is
 // killed then).
 std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,

@@ -15,7 +15,7 @@ target_link_libraries(tundralux_bare_window PRIVATE X11::X11 X11::Xext)
 if(TARGET tundralux_x_image)  # the capture of the end-to-end tests
 add_executable(tundralux_desktop_bench bench/x11/desktop_bench.cpp
   bench/x11/desktop_session.cpp bench/x11/launcher_session.cpp bench/x11/page_pictures.cpp
-  bench/x11/grid_fill_bench.cpp bench/x11/escape_bench.cpp bench/x11/open_bench.cpp
+  bench/x11/grid_fill_bench.cpp bench/x11/escape_bench.cpp bench/x11/open_bench.cpp bench/x11/rest_bench.cpp
   bench/x11/share_bench.cpp tests/e2e/child_process.cpp
   tests/e2e/xvfb_server.cpp tests/e2e/test_folder.cpp tests/e2e/x_driver.cpp
   tests/e2e/slow_mirror.cpp)

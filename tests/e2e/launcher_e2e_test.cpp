@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "launcher_window.h"
 #include "test_folder.h"
@@ -23,6 +26,52 @@ TEST_F(LauncherWindowTest, ShowsTitleAndCrosshairAtTheirPixelsAndFollowsThePoint
   // Odd device positions land on the same logical pixel as the even one before them.
   PointAt(1503, 703);
   EXPECT_TRUE(WaitForMarks(kHalfDesktop, 1503, 703));
+}
+
+// A field of /proc/PID/io ("syscw: 12"), or -1.
+long long ProcIoField(pid_t pid, const std::string& field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == field + ":") return value;
+  }
+  return -1;
+}
+
+// At rest the program sends the server nothing, not even a poll of the keys (every request is
+// a write on the connection), and shows no frame; yet a tap of Escape shorter than a pass, made
+// while a window of another program has the focus, still ends it.
+TEST_F(LauncherWindowTest, AtRestSendsNothingAndATapOfEscapeUnfocusedEndsIt) {
+  PointAt(1801, 1001);
+  Launch();
+  WaitForFirstFrame();
+  ASSERT_FALSE(HasFatalFailure());
+  Display* display = driver_->display();
+  const Window other =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 200, 0, 0, 0);
+  XMapRaised(display, other);
+  XSync(display, False);
+  std::this_thread::sleep_for(200ms);  // mapped and shown
+  XSetInputFocus(display, other, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(1s);  // the start-up's work done, the focus change taken
+
+  const long long writesBefore = ProcIoField(program_->Pid(), "syscw");
+  std::this_thread::sleep_for(1s);
+  const long long writesAfter = ProcIoField(program_->Pid(), "syscw");
+  ASSERT_GE(writesBefore, 0);
+  EXPECT_EQ(writesAfter - writesBefore, 0) << "writes to the server (or anywhere) at rest";
+
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  EXPECT_EQ(focus, other);
+  driver_->SetKey(XK_Escape, true);
+  driver_->SetKey(XK_Escape, false);
+  ExpectExitStatus(0);
+  XDestroyWindow(display, other);
+  XSync(display, False);
 }
 
 enum class Ending { escapeKey, closeMessage, terminationSignal, interruptSignal };

@@ -153,7 +153,9 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   // Exposure and map changes say when the shown frame was lost and must be handed over again.
-  attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask;
+  // Motion over the window wakes a resting loop where raw input does not tell it: a pointer
+  // warped by a program moves no device.
+  attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask | PointerMotionMask;
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
   handles.window = XCreateWindow(
       display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
