@@ -116,9 +116,11 @@ TEST_F(DesktopTest, ACoveredOrUnmappedWindowShowsItsFrameAgainWithThePointerStil
   EXPECT_TRUE(WaitForFrame(kHalfDesktop, Expected())) << "after mapping again";
 }
 
-// Passes are counted by the program's sleeps: with nothing to show, each pass ends in one wait
-// for the next refresh (60 Hz: Xvfb reports no rate). Counted over seconds, not timed.
-TEST_F(DesktopTest, IdleLoopRunsAtMostOnePassPerRefreshAndStillSeesA50msTap) {
+// Passes are counted by the program's sleeps: a pass that shows nothing new ends in one wait
+// for the next refresh (60 Hz: Xvfb reports no rate). Counted over seconds, not timed. With
+// nothing moving the loop rests and does not sleep that way at all; while a binding's key is
+// held it passes at the refresh rate.
+TEST_F(DesktopTest, LoopRestsWhileNothingMovesAndPassesOncePerRefreshWhileAKeyIsHeld) {
   const std::filesystem::path trace =
       folder_.parent_path() / (folder_.filename().string() + ".trace");
   command_ = {
@@ -149,16 +151,23 @@ TEST_F(DesktopTest, IdleLoopRunsAtMostOnePassPerRefreshAndStillSeesA50msTap) {
     }
     return count;
   };
-  const auto from = std::chrono::steady_clock::now();
-  const int before = sleepsSoFar();
-  std::this_thread::sleep_for(4s);
-  const int after = sleepsSoFar();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-  const double passesPerSecond = (after - before) / seconds;
-  EXPECT_LE(passesPerSecond, 60.0 * 1.1);
-  // No waits at all: the loop runs free (or has stopped).
-  EXPECT_GE(passesPerSecond, 5.0) << "idle passes do not wait for the refresh";
+  const auto passesPerSecondOver = [&](std::chrono::seconds span) {
+    const auto from = std::chrono::steady_clock::now();
+    const int before = sleepsSoFar();
+    std::this_thread::sleep_for(span);
+    const int after = sleepsSoFar();
+    return (after - before) /
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
+  EXPECT_LE(passesPerSecondOver(2s), 0.5) << "the loop does not rest";
+  {
+    // 7 sets the pan gain on every pass it is held, without a pause.
+    HeldKey seven(*driver_, XK_7);
+    std::this_thread::sleep_for(200ms);
+    const double passesPerSecond = passesPerSecondOver(2s);
+    EXPECT_LE(passesPerSecond, 60.0 * 1.1);
+    EXPECT_GE(passesPerSecond, 5.0) << "held, the binding does not pass at the refresh rate";
+  }
 
   // Key 0 hides the overlay; 50 ms is three refresh periods.
   TapKeyAt("AE10", 50ms);

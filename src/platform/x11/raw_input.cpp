@@ -119,6 +119,11 @@ void TakeRawInput(XEvent& event) {
   news = true;
   XGenericEventCookie& cookie = event.xcookie;
   if (!XGetEventData(display, &cookie)) return;
+  // A cookie whose data another reader of the connection took has none left.
+  if (cookie.data == nullptr) {
+    XFreeEventData(display, &cookie);
+    return;
+  }
   const auto& raw = *static_cast<const XIRawEvent*>(cookie.data);
   const unsigned long serial = raw.serial;
   switch (cookie.evtype) {
