@@ -7,7 +7,8 @@
 //   scripted/  tests: input set per pass, pauses and side effects recorded, frames kept
 // Files, folders and the working directory are real in every backend (posix/ serves Linux).
 // Every call polls afresh: nothing here caches input between calls, except that polls made
-// within a millisecond of each other (one burst of a pass) may share one answer of the system.
+// within a millisecond of each other (one burst of a pass) may share one answer of the system,
+// and that a tap is counted as held for the pass that first meets it (KeyDown).
 #pragma once
 
 #include <chrono>
@@ -105,11 +106,12 @@ bool PresentWaitsForRefresh();
 
 // ---- Resting ----
 
-// Sleeps until a pass may find something new, and returns at once when something arrived since
-// the previous call returned: input anywhere on the desktop (a key or button pressed or released
-// whatever window has the focus, the pointer moved), a message of the program's windows, a
-// termination signal, WakeMainLoop, or the deadline (none: time_point::max()). A backend that
-// cannot learn of input without polling returns at once, and the loop polls as it always did.
+// Sleeps until a pass may find something new: input anywhere on the desktop (a key or button
+// pressed or released whatever window has the focus, the pointer moved), a message of the
+// program's windows, a termination signal, WakeMainLoop, or the deadline (none:
+// time_point::max()). Returns at once when input arrived since the pass began (BeginInputPass),
+// or a message or a wake is waiting already. A backend that cannot learn of input without
+// polling returns at once, and the loop polls as it always did.
 void WaitForNews(std::chrono::steady_clock::time_point deadline);
 // Any thread: the main thread's WaitForNews, the one running or the next, returns at once (a
 // task ended whose result a pass takes).
