@@ -169,6 +169,32 @@ TEST_F(WineSmokeTest, StartsLikeTheLinuxBuildSwitchesSizeTogglesTheGridAndQuits)
   ExpectExitStatus(0);
 }
 
+// At rest, a key pressed and released back to back (far shorter than a pass) is met all the
+// same, and once: a tap of T brings up the grid and leaves it there (a tap met twice would toggle
+// back to the list after the 180 ms pause), and a tap of Escape ends the program.
+TEST_F(WineSmokeTest, AtRestATapShorterThanAPassIsMetOnce) {
+  PointAt(1801, 1001);
+  LaunchUnderWine();
+  WaitForFirstFrame();
+  const Image listFrame = lastShot_;
+  std::this_thread::sleep_for(1s);  // the start-up's work done: at rest
+  const auto shows = [&](bool list) {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    if (!window.viewable) return false;
+    lastShot_ = driver_->CaptureWindow(window);
+    return lastShot_.width == listFrame.width && (lastShot_.rgb == listFrame.rgb) == list;
+  };
+  driver_->SetKey(XK_t, true);
+  driver_->SetKey(XK_t, false);
+  ASSERT_TRUE(WaitUntil([&] { return shows(false); }, 10s)) << "a tap of T was not met";
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(shows(false)) << "a tap of T toggled back to the list: met twice";
+
+  driver_->SetKey(XK_Escape, true);
+  driver_->SetKey(XK_Escape, false);
+  ExpectExitStatus(0);
+}
+
 // A folder whose name holds a space, passed as the argument: the Windows command line quotes
 // it, the program splits it back and enters it, and shows what it shows started inside it.
 TEST_F(WineSmokeTest, AFolderArgumentWithASpaceShowsTheFolderAsIfStartedInsideIt) {

@@ -1,7 +1,8 @@
 // display_window.cpp — the display window and its WGL context: the window class "OpenGL", a
 // borderless popup at the desktop's origin with a double-buffered context, torn down in a
-// fixed order, both reporting each failure in a message box. Also the per-frame calls that
-// need the context (clear, present), moving the window and the system cursor.
+// fixed order, both reporting each failure in a message box; the window takes the raw input
+// (raw_input.cpp) while it exists. Also the per-frame calls that need the context (clear,
+// present), moving the window and the system cursor.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -143,6 +144,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth,
   ShowWindow(handles.window, SW_SHOW);
   SetForegroundWindow(handles.window);
   SetFocus(handles.window);
+  win32::WatchRawInput(handles.window);
   AskForSwapInterval();
   win32::ForgetRefreshRate();
   SetUpProjection(width, height);
@@ -169,6 +171,8 @@ void CloseDisplayWindow() {
     handles.deviceContext = nullptr;
   }
   if (handles.window != nullptr) {
+    // Raw input is sent to the window: it is given up before the window goes.
+    win32::StopWatchingRawInput();
     if (DestroyWindow(handles.window) == 0) ReportWindowFailure(WindowFailure::releaseWindow);
     handles.window = nullptr;
   }

@@ -1,6 +1,7 @@
 // input.cpp — polled input and the desktop: the asynchronous key state (keys and mouse
-// buttons, whichever window has the focus), the cursor and window positions on the desktop,
-// the primary screen's size, and sleeping.
+// buttons, whichever window has the focus) with the taps raw input saw between two polls
+// (raw_input.cpp), the cursor and window positions on the desktop, the primary screen's size,
+// and sleeping.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -9,8 +10,19 @@
 namespace platform {
 
 bool KeyDown(int virtualKey) {
+  // Raw input queued meanwhile is read first: a press and release before this poll is a tap.
+  win32::TakeQueuedRawInput();
   // The most significant bit is set while the key is held.
-  return (static_cast<unsigned short>(GetAsyncKeyState(virtualKey)) & 0x8000) != 0;
+  const bool held = (static_cast<unsigned short>(GetAsyncKeyState(virtualKey)) & 0x8000) != 0;
+  // Read after the poll, so that a press the poll saw is no later than it.
+  return win32::ReadKeyTaps(virtualKey, held, GetTickCount64());
+}
+
+void BeginInputPass() {
+  win32::BeginKeyPass();
+  // What arrived before the pass began is what its polls see: no reason to rest less.
+  win32::TakeQueuedRawInput();
+  win32::TakeRawInputNews();
 }
 
 ScreenPoint CursorPosition() {

@@ -3,7 +3,8 @@
 // The procedure runs inside DispatchMessageA (posted messages) or straight from the system
 // (sent ones, such as the activation while the window opens); what a message asks of the
 // launcher is queued, and TakeWindowMessage hands the queue out one message at a time, taking
-// one more message from the thread's queue (PeekMessageA) whenever it is empty.
+// one more message from the thread's queue (PeekMessageA) whenever it is empty. Raw input
+// (WM_INPUT) is read on the way (raw_input.cpp) and is no message of the launcher's.
 #include <deque>
 
 #include "platform/platform.h"
@@ -67,7 +68,13 @@ bool TakeWindowMessage(WindowMessage& message) {
   message = {};
   if (pendingMessages.empty()) {
     MSG taken{};
-    if (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE) == 0) return false;
+    // Raw input is no message: the key state and the rest take it, and the default procedure
+    // still sees it.
+    do {
+      if (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE) == 0) return false;
+      win32::TakeRawInput(taken);
+      if (taken.message == WM_INPUT) DispatchMessageA(&taken);
+    } while (taken.message == WM_INPUT);
     TranslateMessage(&taken);
     DispatchMessageA(&taken);
   }
