@@ -1,6 +1,8 @@
-// The Windows backend's tap-vs-hold rule (portable, so it runs in every build): raw presses and
-// releases against polls of the key state, pass by pass.
-#include "platform/win32/key_taps.h"
+// The tap-vs-hold rule both desktop backends keep (portable, so it runs in every build): raw
+// presses and releases against polls of the key state, pass by pass; and how a Windows raw
+// keyboard report names the bindings' keys.
+#include "platform/key_taps.h"
+#include "platform/win32/raw_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ namespace {
 constexpr int kKey = 0x54;    // T
 constexpr int kShift = 0x10;  // VK_SHIFT
 
-enum class Do { press, release, poll, pass };
+enum class Do { press, release, poll, seen, pass };
 
 struct Step {
   Do what;
@@ -31,6 +33,9 @@ Step Release(int key = kKey, int side = 0) {
 }
 Step Poll(std::uint64_t time, bool held, bool expect, int key = kKey) {
   return {Do::poll, key, time, held, expect};
+}
+Step SeenHeld(std::uint64_t time, int key = kKey) {
+  return {Do::seen, key, time, true, false, 0};
 }
 Step Pass() {
   return {Do::pass, kKey, 0, false, false, 0};
@@ -68,9 +73,12 @@ TEST(KeyTapsTest, ATapCountsForOnePassAndAHoldIsNeverCountedAgain) {
       {"a release never read is ended by the first poll that finds the key up",
        {Press(10), Poll(20, true, true), Pass(), Poll(30, false, false), Poll(60, false, false),
         Press(40), Release(), Pass(), Poll(70, false, true)}},
-      {"a press and release with no poll between the passes waits for the next poll",
-       {Press(10), Release(), Pass(), Pass(), Poll(30, false, true), Pass(),
-        Poll(40, false, false)}},
+      {"a tap before a pass counts however late in it the key is polled",
+       {Press(10), Release(), Pass(), Poll(30, false, true), Pass(), Poll(40, false, false)}},
+      {"a tap no poll met by the end of the pass after it is forgotten",
+       {Press(10), Release(), Pass(), Pass(), Poll(30, false, false)}},
+      {"a key seen held by a look at the whole key state is no tap once released",
+       {Press(10), SeenHeld(20), Release(), Pass(), Poll(30, false, false)}},
       {"either Shift holds Shift; a tap of one while the other is held is no tap",
        {Press(10, kShift, 0), Poll(20, true, true, kShift), Press(25, kShift, 1),
         Release(kShift, 1), Pass(), Poll(30, true, true, kShift), Release(kShift, 0), Pass(),
@@ -85,7 +93,7 @@ TEST(KeyTapsTest, ATapCountsForOnePassAndAHoldIsNeverCountedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    win32::KeyTaps taps;
+    platform::KeyTaps taps;
     int stepNumber = 0;
     for (const Step& step : c.steps) {
       ++stepNumber;
@@ -99,6 +107,9 @@ TEST(KeyTapsTest, ATapCountsForOnePassAndAHoldIsNeverCountedAgain) {
         case Do::poll:
           EXPECT_EQ(taps.Polled(step.key, step.held, step.time), step.expect)
               << "step " << stepNumber;
+          break;
+        case Do::seen:
+          taps.SeenHeld(step.key, step.time);
           break;
         case Do::pass:
           taps.BeginPass();

@@ -1,11 +1,12 @@
 // raw_input.cpp — raw input of the keyboard and the mouse, sent to the display window whatever
 // window has the focus (RIDEV_INPUTSINK). The polled key state stays what a binding reads; raw
-// input adds what a poll cannot see: a tap that came and went between two polls (key_taps.h),
-// and that anything happened at all, which ends a rest. WM_INPUT is read wherever it is taken
-// from the queue: by the message pump, and before every poll of the key state.
+// input adds what a poll cannot see: a tap that came and went between two polls
+// (platform/key_taps.h), and that anything happened at all, which ends a rest. WM_INPUT is read
+// wherever it is taken from the queue: by the message pump, and before every poll of the key state.
 #include <windows.h>
 
-#include "platform/win32/key_taps.h"
+#include "platform/key_taps.h"
+#include "platform/win32/raw_keys.h"
 #include "platform/win32/win32_session.h"
 
 namespace {
@@ -17,7 +18,7 @@ static_assert(win32::raw_codes::kBreakFlag == RI_KEY_BREAK);
 static_assert(win32::raw_codes::kExtendedFlag == RI_KEY_E0);
 
 // Owned by the main thread, which owns the window and reads its queue.
-win32::KeyTaps taps;
+platform::KeyTaps taps;
 bool registered = false;
 bool news = false;  // raw input arrived since the last TakeRawInputNews
 

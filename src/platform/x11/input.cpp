@@ -5,7 +5,6 @@
 // the server.
 #include <time.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -43,12 +42,14 @@ struct Polled {
 
 struct Keymap {
   char bits[32] = {};
+  unsigned long serial = 0;  // of the request that asked for it
 };
 
 struct Pointer {
   int rootX = 0;
   int rootY = 0;
   unsigned mask = 0;
+  unsigned long serial = 0;
 };
 
 // Owned by the main loop's thread, like the connection.
@@ -56,20 +57,16 @@ Polled<Keymap> keymap;
 Polled<Pointer> pointer;
 Polled<platform::ScreenRect> windowRect;
 
-// Keys and buttons a tap made count as held for the rest of the pass, by virtual-key code.
-std::array<bool, 256> tappedThisPass{};
-
 const Pointer& PolledPointer(Display* display) {
   return pointer.Get([display] {
     Window root = 0;
     Window child = 0;
     int windowX = 0, windowY = 0;
     Pointer state;
-    const unsigned long serial = NextRequest(display);
+    state.serial = NextRequest(display);
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &state.rootX, &state.rootY,
                   &windowX, &windowY, &state.mask);
-    // What came before the answer is in the queue now; what it saw held is no tap.
-    x11::SeenButtons(state.mask, serial);
+    // The raw events that came before the answer are in the queue now.
     x11::TakeQueuedRawInput();
     return state;
   });
@@ -78,36 +75,31 @@ const Pointer& PolledPointer(Display* display) {
 const Keymap& PolledKeymap(Display* display) {
   return keymap.Get([display] {
     Keymap state;
-    const unsigned long serial = NextRequest(display);
+    state.serial = NextRequest(display);
     XQueryKeymap(display, state.bits);
-    x11::SeenKeymap(state.bits, serial);
+    // What it saw held, any key, is no tap; then the raw events, those that came before the
+    // answer among them, are read against it.
+    x11::SeenKeymap(state.bits, state.serial);
     x11::TakeQueuedRawInput();
     return state;
   });
 }
 
-// Whether a key or button is held now, and whether a tap of it came since a poll last saw it.
-struct Reading {
-  bool held = false;
-  bool tapped = false;
-};
-
-Reading ReadButton(Display* display, int button, unsigned mask) {
-  Reading reading;
-  reading.held = (PolledPointer(display).mask & mask) != 0;
-  reading.tapped = x11::TakeButtonTap(button);
-  return reading;
+// Whether a button reads held for the pass: held now, or tapped since a poll last saw it.
+bool ButtonDown(Display* display, int button, unsigned mask) {
+  const Pointer& state = PolledPointer(display);
+  return x11::PolledButton(button, (state.mask & mask) != 0, state.serial);
 }
 
-Reading ReadKey(Display* display, const std::vector<KeyCode>& keycodes) {
+bool KeyDownOf(Display* display, const std::vector<KeyCode>& keycodes) {
   const Keymap& keys = PolledKeymap(display);
-  Reading reading;
+  bool down = false;
   for (KeyCode code : keycodes) {
-    // Every code's tap is taken, so that none is left over for a later pass.
-    reading.tapped = x11::TakeKeyTap(code) || reading.tapped;
-    reading.held = reading.held || ((keys.bits[code / 8] >> (code % 8)) & 1) != 0;
+    const bool held = ((keys.bits[code / 8] >> (code % 8)) & 1) != 0;
+    // Every code is polled, so that no tap of one is left over for a later pass.
+    down = x11::PolledKey(code, held, keys.serial) || down;
   }
-  return reading;
+  return down;
 }
 
 platform::ScreenRect AskWindowRect(Display* display, Window window) {
@@ -136,25 +128,16 @@ namespace platform {
 
 bool KeyDown(int virtualKey) {
   Display* display = x11::Connection();
-  if (display == nullptr || virtualKey < 0 || virtualKey >= 256) return false;
-  Reading reading;
-  if (virtualKey == kKeyRightButton) {
-    reading = ReadButton(display, 3, Button3Mask);
-  } else if (virtualKey == kKeyMiddleButton) {
-    reading = ReadButton(display, 2, Button2Mask);
-  } else {
-    const std::vector<KeyCode>* keycodes = x11::KeycodesOf(virtualKey);
-    if (keycodes == nullptr || keycodes->empty()) return false;
-    reading = ReadKey(display, *keycodes);
-  }
-  // A tap counts for the whole pass that met it; a hold is read afresh at every poll.
-  bool& tapped = tappedThisPass[static_cast<std::size_t>(virtualKey)];
-  tapped = tapped || reading.tapped;
-  return reading.held || tapped;
+  if (display == nullptr) return false;
+  if (virtualKey == kKeyRightButton) return ButtonDown(display, 3, Button3Mask);
+  if (virtualKey == kKeyMiddleButton) return ButtonDown(display, 2, Button2Mask);
+  const std::vector<KeyCode>* keycodes = x11::KeycodesOf(virtualKey);
+  if (keycodes == nullptr || keycodes->empty()) return false;
+  return KeyDownOf(display, *keycodes);
 }
 
 void BeginInputPass() {
-  tappedThisPass.fill(false);
+  x11::BeginRawInputPass();
   // What arrived before the pass began is what its polls see: no reason to rest less.
   x11::TakeQueuedRawInput();
   x11::TakeRawInputNews();

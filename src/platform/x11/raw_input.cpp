@@ -4,33 +4,31 @@
 // cannot see: a tap that came and went between two polls, and that anything happened at all,
 // which ends a rest.
 //
-// Telling a tap from a hold: each poll's answer is the server's state when it handled the poll's
-// request, and an event's serial names the last request the server had handled when the event
-// was made. A press whose serial is below that of a poll that saw the key held is the hold that
-// poll saw; any other press followed by its release before a poll saw the key held is a tap.
+// Telling a tap from a hold (platform/key_taps.h) takes stamps: each poll's answer is the
+// server's state when it handled the poll's request, and an event's serial names the last
+// request the server had handled when the event was made. So a poll made with request S saw
+// every event of serial S - 1 or less.
 #include <X11/extensions/XInput2.h>
 
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/key_taps.h"
 #include "platform/x11/x11_session.h"
 
 namespace {
 
-// What the polls and the raw events say of one key or button. Owned by the main loop's thread,
-// like the connection.
-struct Tracked {
-  unsigned long seenHeldAt = 0;  // serial of the last poll that saw it held; 0: none
-  bool pressedUnseen = false;    // pressed since, and no poll saw it held yet
-  bool tapped = false;           // released again before any poll saw it: a tap to count
-};
+// Owned by the main loop's thread, like the connection.
+platform::KeyTaps keys;     // by keycode
+platform::KeyTaps buttons;  // by logical button number, as the pointer's mask
+int opcode = -1;            // the extension's major opcode; -1 while not watched
+bool news = false;          // a raw event arrived since the last TakeRawInputNews
 
-constexpr int kButtons = 32;
-std::array<Tracked, 256> keys;
-std::array<Tracked, kButtons> buttons;  // by logical button number, as the pointer's mask
-int opcode = -1;                        // the extension's major opcode; -1 while not watched
-bool news = false;                      // a raw event arrived since the last TakeRawInputNews
+// The stamp up to which a poll made with the request of that serial saw.
+std::uint64_t SeenUpTo(unsigned long serial) {
+  return serial > 0 ? serial - 1 : 0;
+}
 
 // Physical button numbers of the raw events to the logical ones of the pointer's mask.
 std::vector<unsigned char> pointerMap;
@@ -47,27 +45,6 @@ int LogicalButton(Display* display, int physical) {
     return pointerMap[static_cast<std::size_t>(physical - 1)];
   }
   return physical;
-}
-
-void Pressed(Tracked& tracked, unsigned long serial) {
-  if (tracked.seenHeldAt != 0 && serial < tracked.seenHeldAt) return;  // the hold a poll saw
-  tracked.pressedUnseen = true;
-}
-
-void Released(Tracked& tracked) {
-  if (tracked.pressedUnseen) tracked.tapped = true;
-  tracked.pressedUnseen = false;
-}
-
-void SeenHeld(Tracked& tracked, unsigned long serial) {
-  tracked.seenHeldAt = serial;
-  tracked.pressedUnseen = false;
-}
-
-bool TakeTap(Tracked& tracked) {
-  const bool tapped = tracked.tapped;
-  tracked.tapped = false;
-  return tapped;
 }
 
 Bool IsRawEvent(Display*, XEvent* event, XPointer) {
@@ -126,28 +103,23 @@ void TakeRawInput(XEvent& event) {
   }
   const auto& raw = *static_cast<const XIRawEvent*>(cookie.data);
   const unsigned long serial = raw.serial;
+  const bool pressed = cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawButtonPress;
   switch (cookie.evtype) {
     case XI_RawKeyPress:
     case XI_RawKeyRelease:
-      if (raw.detail >= 0 && raw.detail < static_cast<int>(keys.size())) {
-        Tracked& key = keys[static_cast<std::size_t>(raw.detail)];
-        if (cookie.evtype == XI_RawKeyPress) {
-          Pressed(key, serial);
-        } else {
-          Released(key);
-        }
+      if (pressed) {
+        keys.Pressed(raw.detail, serial);
+      } else {
+        keys.Released(raw.detail);
       }
       break;
     case XI_RawButtonPress:
     case XI_RawButtonRelease: {
       const int button = LogicalButton(display, raw.detail);
-      if (button >= 1 && button < kButtons) {
-        Tracked& tracked = buttons[static_cast<std::size_t>(button)];
-        if (cookie.evtype == XI_RawButtonPress) {
-          Pressed(tracked, serial);
-        } else {
-          Released(tracked);
-        }
+      if (pressed) {
+        buttons.Pressed(button, serial);
+      } else {
+        buttons.Released(button);
       }
       break;
     }
@@ -171,27 +143,22 @@ bool TakeRawInputNews() {
 }
 
 void SeenKeymap(const char bits[32], unsigned long serial) {
-  for (std::size_t code = 0; code < keys.size(); ++code) {
-    if ((bits[code / 8] >> (code % 8)) & 1) SeenHeld(keys[code], serial);
+  for (int code = 0; code < 256; ++code) {
+    if ((bits[code / 8] >> (code % 8)) & 1) keys.SeenHeld(code, SeenUpTo(serial));
   }
 }
 
-void SeenButtons(unsigned mask, unsigned long serial) {
-  // The core mask has bits for buttons 1 to 5 only.
-  for (int button = 1; button <= 5; ++button) {
-    if ((mask & (Button1Mask << (button - 1))) != 0) {
-      SeenHeld(buttons[static_cast<std::size_t>(button)], serial);
-    }
-  }
+bool PolledKey(KeyCode code, bool held, unsigned long serial) {
+  return keys.Polled(code, held, SeenUpTo(serial));
 }
 
-bool TakeKeyTap(KeyCode code) {
-  return TakeTap(keys[code]);
+bool PolledButton(int button, bool held, unsigned long serial) {
+  return buttons.Polled(button, held, SeenUpTo(serial));
 }
 
-bool TakeButtonTap(int button) {
-  if (button < 1 || button >= kButtons) return false;
-  return TakeTap(buttons[static_cast<std::size_t>(button)]);
+void BeginRawInputPass() {
+  keys.BeginPass();
+  buttons.BeginPass();
 }
 
 void ForgetPointerMapping() {
