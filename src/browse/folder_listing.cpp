@@ -54,6 +54,15 @@ class ListingTask final : public AnsweredTask {
 // Main thread only: where the table's names came from.
 std::string listedFolder;
 
+// Main thread only: the listing begun ahead of the RelistFolder that will want it.
+struct ListingAhead {
+  std::string folder;
+  std::string fallback;
+  std::shared_ptr<ListingTask> task;
+  std::unique_ptr<StartedTask> started;  // dropped unfinished, it is told to stop
+};
+std::unique_ptr<ListingAhead> listingAhead;
+
 // Copies a name into its slot. Every name a file system lists fits whole; anything longer is cut
 // before a whole character, never inside one.
 void StoreName(char (&slot)[kEntryNameSize], const std::string& name) {
@@ -68,9 +77,19 @@ void StoreName(char (&slot)[kEntryNameSize], const std::string& name) {
 }  // namespace
 
 void RelistFolder() {
-  const auto task =
-      std::make_shared<ListingTask>(launcherState.currentFolder, launcherState.startDirectory);
-  if (!RunWhileAnswering(task)) return;
+  const std::unique_ptr<ListingAhead> ahead = std::move(listingAhead);
+  std::shared_ptr<ListingTask> task;
+  bool listed = false;
+  if (ahead && ahead->folder == launcherState.currentFolder &&
+      ahead->fallback == launcherState.startDirectory) {
+    task = ahead->task;
+    // Once the program is ending nothing more is waited for, as with RunWhileAnswering.
+    listed = launcherState.quitRequested == 0 && ahead->started->Wait();
+  } else {
+    task = std::make_shared<ListingTask>(launcherState.currentFolder, launcherState.startDirectory);
+    listed = RunWhileAnswering(task);
+  }
+  if (!listed) return;
   AllocateEntryTable();  // start-up's storage; allocates only where nothing has yet
   const auto& names = task->names();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -79,6 +98,15 @@ void RelistFolder() {
   }
   entryTable.count = static_cast<int>(names.size());
   listedFolder = task->listed();
+}
+
+void ListFolderAhead() {
+  auto ahead = std::make_unique<ListingAhead>();
+  ahead->folder = launcherState.currentFolder;
+  ahead->fallback = launcherState.startDirectory;
+  ahead->task = std::make_shared<ListingTask>(ahead->folder, ahead->fallback);
+  ahead->started = std::make_unique<StartedTask>(ahead->task);
+  listingAhead = std::move(ahead);
 }
 
 const char* ListedFolder() {

@@ -11,6 +11,10 @@
 // permission to pass), the start directory instead, while currentFolder keeps its path. The
 // table is left as it was when the program is asked to end before the listing is complete.
 void RelistFolder();
+// Begins that listing now, before a pause after which RelistFolder is called (the grid's, after
+// T or a page turn): the RelistFolder that asks for the same folders takes it over, so the
+// pause is spent reading the folder. Any other RelistFolder drops it and reads afresh.
+void ListFolderAhead();
 
 // The folder the entry table's names were read from: currentFolder, or the start directory
 // when currentFolder could not be entered. Files of the listing are read from here.

@@ -90,6 +90,19 @@ bool CellWorkers::StillWanted(const std::shared_ptr<CellLookup>& lookup) {
   return !lookup->cancelled && !stopping_ && !workers_.empty();
 }
 
+void CellWorkers::HoldLookups() {
+  const std::lock_guard lock(mutex_);
+  lookupsHeld_ += 1;
+}
+
+void CellWorkers::ResumeLookups() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (lookupsHeld_ > 0) lookupsHeld_ -= 1;
+  }
+  jobQueued_.notify_all();
+}
+
 std::optional<std::vector<std::optional<CellJob>>> CellWorkers::LookedUp(
     const std::shared_ptr<CellLookup>& lookup) {
   const std::lock_guard lock(mutex_);
@@ -101,8 +114,9 @@ std::optional<std::vector<std::optional<CellJob>>> CellWorkers::LookedUp(
 }
 
 // A lookup with a file nobody has claimed yet: a page's before anything, a prefetch's only
-// once no page job waits.
+// once no page job waits; none while lookups are held.
 std::shared_ptr<CellLookup> CellWorkers::NextLookup() const {
+  if (lookupsHeld_ > 0) return nullptr;
   for (const auto& lookup : lookups_) {
     if (lookup->claimed == lookup->paths.size()) continue;
     if (!lookup->prefetch || !PageJobQueued()) return lookup;

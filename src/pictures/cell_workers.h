@@ -91,6 +91,10 @@ class CellWorkers {
   std::shared_ptr<CellLookup> LookUp(std::vector<std::string> paths, int cellWidth, bool prefetch);
   // Whether the lookup is still wanted: neither dropped by a later page's nor cancelled.
   bool StillWanted(const std::shared_ptr<CellLookup>& lookup);
+  // While held (holds nest), no worker starts looking a file up; lookups under way end, and
+  // decodes go on. Let go, the lookups carry on where they stood.
+  void HoldLookups();
+  void ResumeLookups();
   // The job of each path once the whole lookup is complete (progress grows then), else
   // nothing. Once the workers are stopped, no job at all, so that no wait goes on.
   std::optional<std::vector<std::optional<CellJob>>> LookedUp(
@@ -155,6 +159,7 @@ class CellWorkers {
   std::deque<CellJob> queue_;
   std::deque<std::shared_ptr<CellLookup>> lookups_;  // not complete yet, pages' first
   unsigned lookingUp_ = 0;                           // workers inside a lookup
+  unsigned lookupsHeld_ = 0;                         // HoldLookups not yet resumed
   std::vector<std::unique_ptr<Worker>> workers_;
   CellCache cache_;
   DecodeBudget& budget_ = ProgramDecodeBudget();  // shared by every decode, outside mutex_

@@ -69,6 +69,14 @@ std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last) {
   return Workers().LookUp(std::move(paths), state.thumbnailCellWidth, false);
 }
 
+LookupsHeldBack::LookupsHeldBack() {
+  Workers().HoldLookups();
+}
+
+LookupsHeldBack::~LookupsHeldBack() {
+  Workers().ResumeLookups();
+}
+
 std::optional<std::vector<std::optional<CellJob>>> PageJobsIfLookedUp(
     const std::shared_ptr<CellLookup>& page) {
   return Workers().LookedUp(page);

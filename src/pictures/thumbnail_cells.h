@@ -29,6 +29,16 @@ std::shared_ptr<CellLookup> BeginPageOfCells(int first, int last);
 // decoded meanwhile: the BeginPageOfCells that asks for the very same files takes that work
 // over, and any other starts afresh.
 void AskForPageOfCellsEarly(int first, int last);
+// While one lives, the workers start no lookup of a file; those under way end, decodes go on.
+// A listing the page's frames and names wait for goes first so: on a share that answers one
+// call at a time, every lookup started meanwhile would stand in front of the listing's calls.
+class LookupsHeldBack {
+ public:
+  LookupsHeldBack();
+  ~LookupsHeldBack();
+  LookupsHeldBack(const LookupsHeldBack&) = delete;
+  LookupsHeldBack& operator=(const LookupsHeldBack&) = delete;
+};
 // Once the page's files are looked up: one job for each entry from first to last, none where
 // nothing is decoded (nothing there, or not a plain file). Nothing before.
 std::optional<std::vector<std::optional<CellJob>>> PageJobsIfLookedUp(

@@ -293,7 +293,12 @@ void DrawThumbnailGrid() {
   state.thumbnailsPending = 0;
   ClearScreen();
   const PageShape page = CurrentPageShape();
-  RelistFolder();
+  {
+    // Nothing is shown before this listing (begun before the pause, where one came first):
+    // the page's lookups wait for it rather than stand in front of its calls on a slow share.
+    const LookupsHeldBack heldBack;
+    RelistFolder();
+  }
   // Asked to end while the folder was read: the program ends after this pass.
   if (state.quitRequested == 1) return;
   if (state.firstThumbnail < 1) state.firstThumbnail = 1;
@@ -317,6 +322,8 @@ void AskForThumbnailPageEarly(int first) {
   const int size = CurrentPageShape().Size();
   first = std::max(first, 1);
   const int last = std::min(first + size - 1, entryTable.count);
+  // The listing the drawing makes first goes before the page's lookups on the share.
+  ListFolderAhead();
   if (size > 0 && first <= last) AskForPageOfCellsEarly(first, last);
 }
 

@@ -18,9 +18,10 @@
 
 // Draws the page when thumbnailsPending asks for it.
 void DrawThumbnailGrid();
-// Has the workers look up and decode the page from entry first before it is drawn: called
-// before the pause that comes between showing the grid and drawing it, so that the pause is
-// spent decoding. The drawing takes the work over if it asks for the same files.
+// Has the folder listed and the workers look up and decode the page from entry first before
+// it is drawn: called before the pause that comes between showing the grid and drawing it, so
+// that the pause is spent listing and decoding. The drawing takes the listing over if it is of
+// the same folder, and the page's work if it asks for the same files.
 void AskForThumbnailPageEarly(int first);
 // Moves firstThumbnail one page on or back (not aligned to pages) and asks for a redraw.
 void NextThumbnailPage();

@@ -279,6 +279,58 @@ TEST_F(AnsweredWaitTest, APageShowsItsFramesWhileItsFilesAreLookedUp) {
   EXPECT_TRUE(PageOutcome::Now() == unheld);
 }
 
+// The page's files are looked up on the same share as the grid's listing, which may answer
+// one call at a time: every lookup made while the drawing waits for the listing would stand in
+// front of the listing's calls. So none is begun until the listing is in (a page asked for
+// meanwhile waits), and the frames and names are shown then, while the share still keeps the
+// lookups waiting.
+TEST_F(AnsweredWaitTest, ThePagesLookupsWaitForTheGridsListingAndItsFramesWaitForNeither) {
+  BrowsePictures("photos", {{"a.bmp", Plain(40, 30, kRed)},
+                            {"b.bmp", Plain(30, 40, kBlue)},
+                            {"c.bmp", Plain(50, 20, kGreen)}});
+  RedrawGrid();
+  const PageOutcome unheld = PageOutcome::Now();
+  ThumbnailWorkers().WaitUntilIdle();
+  ThumbnailWorkers().ClearCache();
+  textureLoader.decodeCount = 0;
+  textureLoader.panGain = textureLoader.overlayShown = 0;
+  launcherState.currentPicture = {};
+
+  scripted::HoldMetadataCalls("photos");  // the listing of the folder, not its files
+  bool asked = false;
+  int pollsSinceAsked = 0;
+  std::size_t lookedUpWhileListing = 0;
+  bool listingLetGo = false;
+  bool framesShownWhileLookupsHeld = false;
+  const int framesBefore = scripted::FrameCount();
+  scripted::OnMessagePoll([&] {
+    if (!asked) {
+      if (scripted::HeldMetadataCalls() != 1) return;
+      scripted::ClearMetadataCalls();
+      AskForPageOfCellsEarly(1, entryTable.count);
+      asked = true;
+    } else if (!listingLetGo) {
+      // Some answers of the window later, any worker free to would have looked every file up.
+      if (++pollsSinceAsked < 10) return;
+      lookedUpWhileListing = scripted::MetadataCalls(platform::MetadataCall::fileIdentity).size();
+      scripted::ReleaseMetadataCalls();
+      scripted::HoldMetadataCalls(".bmp");
+      listingLetGo = true;
+    } else if (scripted::HeldMetadataCalls() > 0 && scripted::FrameCount() > framesBefore &&
+               FrameShows(scripted::LastFrame(), {255, 255, 255})) {
+      const scripted::Frame& frame = scripted::LastFrame();
+      framesShownWhileLookupsHeld =
+          !FrameShows(frame, kRed) && !FrameShows(frame, kBlue) && !FrameShows(frame, kGreen);
+      scripted::ReleaseMetadataCalls();
+    }
+  });
+  RedrawGrid();
+  EXPECT_TRUE(listingLetGo);
+  EXPECT_EQ(lookedUpWhileListing, 0u);
+  EXPECT_TRUE(framesShownWhileLookupsHeld);
+  EXPECT_TRUE(PageOutcome::Now() == unheld);
+}
+
 // The viewer shows the picture the record describes, from the file of the last accepted
 // decode, whichever way it was decoded: a page drawn after a picture was opened leaves the
 // record on the page's last decoded picture, and a picture that fails changes nothing.

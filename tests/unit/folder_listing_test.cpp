@@ -44,6 +44,30 @@ TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
   EXPECT_EQ(WorkingDirectory(), start_);
 }
 
+// A listing begun ahead (before the pause that comes before the grid's drawing) is the one the
+// next RelistFolder installs when it is of the same folder, which is then read once; for
+// another folder it is dropped and that folder is read.
+TEST_F(BrowseTest, AListingBegunAheadIsTakenOverOnlyForTheSameFolder) {
+  MakeFile("media/a.txt");
+  MakeFile("other/b.txt");
+  struct Case {
+    const char* what;
+    const char* aheadOf;
+    const char* listed;
+  } cases[] = {{"the same folder", "media", "media"}, {"another folder since", "media", "other"}};
+  for (const Case& c : cases) {
+    SetCurrentFolder(start_ + NativePath("/") + c.aheadOf);
+    scripted::ClearMetadataCalls();
+    ListFolderAhead();
+    SetCurrentFolder(start_ + NativePath("/") + c.listed);
+    RelistFolder();
+    EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / c.listed)) << c.what;
+    if (std::strcmp(c.aheadOf, c.listed) == 0) {
+      EXPECT_EQ(scripted::MetadataCalls(platform::MetadataCall::folderListing).size(), 1u);
+    }
+  }
+}
+
 TEST_F(BrowseTest, ListingStopsAt2999EntriesInReaddirOrder) {
   for (int i = 0; i < 3500; ++i) MakeFile("many/f" + std::to_string(i));
   SetCurrentFolder(start_ + NativePath("/many"));
