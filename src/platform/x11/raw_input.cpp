@@ -11,7 +11,6 @@
 #include <X11/extensions/XInput2.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "platform/key_taps.h"
