@@ -103,6 +103,16 @@ class AnsweredWaitTest : public GridWindowTest {
   }
 
   static void RedrawGrid() { DrawFirstPage(); }
+
+  // Back to before the page was drawn, for drawing it again: no cell cached, nothing decoded,
+  // the loader's flags and picture record as they were (the prefetch after the page let end).
+  static void ForgetThePage() {
+    ThumbnailWorkers().WaitUntilIdle();
+    ThumbnailWorkers().ClearCache();
+    textureLoader.decodeCount = 0;
+    textureLoader.panGain = textureLoader.overlayShown = 0;
+    launcherState.currentPicture = {};
+  }
 };
 
 TEST_F(AnsweredWaitTest, APageFillsInAroundAHeldFileAndEndsAsIfNothingWaited) {
@@ -113,11 +123,7 @@ TEST_F(AnsweredWaitTest, APageFillsInAroundAHeldFileAndEndsAsIfNothingWaited) {
   const PageOutcome unheld = PageOutcome::Now();
   ASSERT_EQ(launcherState.pictureLoaded, 1);
 
-  ThumbnailWorkers().WaitUntilIdle();  // the prefetch after the page
-  ThumbnailWorkers().ClearCache();
-  textureLoader.decodeCount = 0;
-  textureLoader.panGain = textureLoader.overlayShown = 0;
-  launcherState.currentPicture = {};
+  ForgetThePage();
   scripted::HoldFileReads("c.bmp");
   int answers = 0;
   bool othersShownWhileHeld = false;
@@ -258,11 +264,7 @@ TEST_F(AnsweredWaitTest, APageShowsItsFramesWhileItsFilesAreLookedUp) {
   BrowsePictures("photos", {{"a.bmp", Plain(40, 30, kRed)}, {"c.bmp", Plain(50, 20, kBlue)}});
   RedrawGrid();
   const PageOutcome unheld = PageOutcome::Now();
-  ThumbnailWorkers().WaitUntilIdle();
-  ThumbnailWorkers().ClearCache();
-  textureLoader.decodeCount = 0;
-  textureLoader.panGain = textureLoader.overlayShown = 0;
-  launcherState.currentPicture = {};
+  ForgetThePage();
   scripted::HoldMetadataCalls("c.bmp");
   bool framesShownWhileHeld = false;
   const int framesBefore = scripted::FrameCount();
@@ -290,11 +292,7 @@ TEST_F(AnsweredWaitTest, ThePagesLookupsWaitForTheGridsListingAndItsFramesWaitFo
                             {"c.bmp", Plain(50, 20, kGreen)}});
   RedrawGrid();
   const PageOutcome unheld = PageOutcome::Now();
-  ThumbnailWorkers().WaitUntilIdle();
-  ThumbnailWorkers().ClearCache();
-  textureLoader.decodeCount = 0;
-  textureLoader.panGain = textureLoader.overlayShown = 0;
-  launcherState.currentPicture = {};
+  ForgetThePage();
 
   scripted::HoldMetadataCalls("photos");  // the listing of the folder, not its files
   bool asked = false;

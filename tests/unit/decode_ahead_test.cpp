@@ -90,18 +90,6 @@ class DecodeAheadTest : public GridWindowTest {
     scripted::ClearPauses();
   }
 
-  // Puts the pointer on entry k's cell; false when the page shows no such cell.
-  bool PointAtCell(int k) {
-    for (int y = 0; y < screenPlanes.height; ++y) {
-      for (int x = 0; x < screenPlanes.width; ++x) {
-        if (PickAt(x, y) != kThumbnailIdBase + k) continue;
-        PointAt(x, y);
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Passes of the pointer resting where it is, until until() or two seconds.
   template <typename Until>
   static void Rest(Until until) {

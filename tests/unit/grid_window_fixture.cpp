@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "display/answered_task.h"
+#include "display/element_ids.h"
+#include "display/screen_planes.h"
 #include "display/window_answer.h"
 #include "launcher/main_loop.h"
 #include "picture_files.h"
@@ -34,4 +36,15 @@ void GridWindowTest::TearDown() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   LauncherTest::TearDown();
+}
+
+bool GridWindowTest::PointAtCell(int k) {
+  for (int y = 0; y < screenPlanes.height; ++y) {
+    for (int x = 0; x < screenPlanes.width; ++x) {
+      if (PickAt(x, y) != kThumbnailIdBase + k) continue;
+      PointAt(x, y);
+      return true;
+    }
+  }
+  return false;
 }

@@ -9,4 +9,6 @@ class GridWindowTest : public LauncherTest {
   void SetUp() override;
   // Lets every held read go, ends the workers and waits for what was given up to end.
   void TearDown() override;
+  // Puts the pointer on entry k's cell of the grid drawn; false when it shows no such cell.
+  bool PointAtCell(int k);
 };

@@ -83,18 +83,6 @@ class RestingLoopTest : public GridWindowTest {
     return false;
   }
 
-  // Puts the pointer on entry k's cell of the grid on screen; false when no cell shows it.
-  bool PointAtCell(int k) {
-    for (int y = 0; y < screenPlanes.height; ++y) {
-      for (int x = 0; x < screenPlanes.width; ++x) {
-        if (PickAt(x, y) != kThumbnailIdBase + k) continue;
-        PointAt(x, y);
-        return true;
-      }
-    }
-    return false;
-  }
-
  public:
   // The tables' cases bring the views up.
   void ShowGridPage() {
