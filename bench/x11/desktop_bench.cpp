@@ -44,6 +44,10 @@
 //   tundralux_desktop_bench listing [runs] [program...]
 //     Start-up in 3000 entries on a share slow to answer metadata, beside the same folder read
 //     directly. Runs 3 times by default.
+//   tundralux_desktop_bench bigfolder [runs] [program...]
+//     Start-up in a folder of 20 files and in one of 100,000 (named out of order): the first
+//     complete frame and the resident memory 3 s after start in each, and what the big folder
+//     adds. Runs 3 times by default.
 //   tundralux_desktop_bench share [runs] [program...]
 //     The same folders on local disk and on a share whose every metadata call waits, shown at
 //     one path (share_bench.cpp; needs root): a. start, T and ] in 2990 files and 5 folders at
@@ -66,6 +70,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -125,13 +130,15 @@ void MakeFolder() {
   }
 }
 
-std::unique_ptr<e2e::ChildProcess> Start(const Program& program) {
-  return desk::Start(program, folder, folder / "program.log");
+std::unique_ptr<e2e::ChildProcess> Start(const Program& program,
+                                         const std::filesystem::path& in = folder) {
+  return desk::Start(program, in, folder / "program.log");
 }
 
 // The window at rest, once the program has settled.
-e2e::Image SettledImage(Display* display, const Program& program) {
-  auto child = Start(program);
+e2e::Image SettledImage(Display* display, const Program& program,
+                        const std::filesystem::path& in = folder) {
+  auto child = Start(program, in);
   std::this_thread::sleep_for(3s);
   int width = 0, height = 0;
   const Window window = MainWindow(display, width, height);
@@ -143,10 +150,11 @@ e2e::Image SettledImage(Display* display, const Program& program) {
 
 // Milliseconds from the start to the damage after which the window showed the settled image.
 std::optional<double> TimeToFirstFrame(Display* display, int damageEvent, const Program& program,
-                                       const e2e::Image& settled) {
+                                       const e2e::Image& settled,
+                                       const std::filesystem::path& in = folder) {
   DamageWatch watch(display, damageEvent);
   const Clock::time_point start = Clock::now();
-  auto child = Start(program);
+  auto child = Start(program, in);
   std::optional<double> result;
   const Clock::time_point limit = start + 20s;
   while (!result) {
@@ -268,6 +276,63 @@ int RunMemory(int runs, const std::vector<Program>& programs, const BenchSetting
   return 0;
 }
 
+// Start-up in a folder of 20 files and in one of 100,000: the first complete frame and the
+// resident memory 3 s after start in each, in turn, with the big folder's cost over the small.
+int RunBigFolder(Display* display, int damageEvent, int runs,
+                 const std::vector<Program>& programs) {
+  const std::filesystem::path small = folder / "small";
+  const std::filesystem::path big = folder / "big";
+  std::filesystem::create_directory(small);
+  std::filesystem::create_directory(big);
+  for (int i = 0; i < 20; ++i) std::ofstream(small / ("IMG_" + std::to_string(4000 + i) + ".JPG"));
+  for (int i = 0; i < 100000; ++i) {
+    std::ofstream(big / ("IMG_" + std::to_string(100000 + (i * 7919) % 100000) + ".JPG"));
+  }
+  const std::filesystem::path folders[] = {small, big};
+  struct Figures {
+    e2e::Image settled;
+    std::vector<double> frame, memory;
+  };
+  std::vector<std::array<Figures, 2>> figures(programs.size());
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    for (int f = 0; f < 2; ++f)
+      figures[p][f].settled = SettledImage(display, programs[p], folders[f]);
+  }
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      for (int f = 0; f < 2; ++f) {
+        Figures& into = figures[p][f];
+        if (into.settled.rgb.empty()) continue;
+        const auto time =
+            TimeToFirstFrame(display, damageEvent, programs[p], into.settled, folders[f]);
+        if (time) into.frame.push_back(*time);
+        auto child = Start(programs[p], folders[f]);
+        std::this_thread::sleep_for(3s);
+        into.memory.push_back(ResidentMegabytes(child->Pid()));
+        Stop(child);
+      }
+    }
+  }
+  std::printf(
+      "start-up in 20 files and in 100,000, %d runs each: first complete frame (ms) and "
+      "resident memory 3 s after start (MB), medians\n",
+      runs);
+  std::printf("  %-28s %9s %9s %9s   %8s %8s %8s\n", "", "20", "100,000", "more", "20", "100,000",
+              "more");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    const Figures& few = figures[p][0];
+    const Figures& many = figures[p][1];
+    if (few.frame.empty() || many.frame.empty()) {
+      std::printf("  %-28s no complete frame seen\n", programs[p].label.c_str());
+      continue;
+    }
+    std::printf("  %-28s %9.1f %9.1f %+9.1f   %8.1f %8.1f %+8.1f\n", programs[p].label.c_str(),
+                Median(few.frame), Median(many.frame), Median(many.frame) - Median(few.frame),
+                Median(few.memory), Median(many.memory), Median(many.memory) - Median(few.memory));
+  }
+  return 0;
+}
+
 // The programs' windows come and go while the benchmark asks about them: an error about one
 // that is gone is no reason to end (Xlib's own handler would exit, past every destructor, and
 // leave the server and any mount behind).
@@ -285,8 +350,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const double amount = argc > 2 ? std::atof(argv[2]) : 0.0;
   const bool pictureMode = mode == "grid" || mode == "escape" || mode == "listing" ||
-                           mode == "open" || mode == "share" || mode == "busy" ||
-                           mode == "memory" || mode == "rest";
+                           mode == "bigfolder" || mode == "open" || mode == "share" ||
+                           mode == "busy" || mode == "memory" || mode == "rest";
   MakeFolder();
   std::vector<Program> programs;
   if (mode == "startup")
@@ -351,6 +416,8 @@ int main(int argc, char** argv) {
       const char* parts = std::getenv("TUNDRALUX_BENCH_SHARE_PARTS");
       status = RunShare(display, damageEvent, runs > 0 ? runs : 3, programs, setting,
                         parts != nullptr && *parts != '\0' ? parts : "abc");
+    } else if (mode == "bigfolder") {
+      status = RunBigFolder(display, damageEvent, runs > 0 ? runs : 3, programs);
     } else if (mode == "listing") {
       status = RunListing(display, damageEvent, runs > 0 ? runs : 3, programs, setting);
     } else {

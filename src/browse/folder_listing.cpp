@@ -13,8 +13,8 @@
 
 namespace {
 
-// A listing as the worker reads it: up to kMaxEntries names and kinds in the platform's
-// order, and the folder they came from.
+// A listing as the worker reads it: the first kMaxEntries names and kinds in the order
+// Windows lists them, and the folder they came from.
 class ListingTask final : public AnsweredTask {
  public:
   ListingTask(std::string folder, std::string fallback)
@@ -24,13 +24,15 @@ class ListingTask final : public AnsweredTask {
     for (const std::string* path : {&folder_, &fallback_}) {
       names_.clear();
       kinds_.clear();
-      const platform::FolderListing result =
-          platform::ListFolderEntries(path->c_str(), [this](const platform::FolderEntry& entry) {
+      const platform::FolderListing result = platform::ListFolderEntries(
+          path->c_str(),
+          [this](const platform::FolderEntry& entry) {
             if (cancelled()) return false;
             names_.emplace_back(entry.name);
             kinds_.push_back(entry.plainFolder ? kEntryFolder : kEntryOther);
-            return names_.size() < static_cast<std::size_t>(kMaxEntries);
-          });
+            return true;
+          },
+          static_cast<std::size_t>(kMaxEntries));
       listed_ = *path;
       if (result == platform::FolderListing::listed || cancelled() || folder_ == fallback_) {
         return;

@@ -2,7 +2,8 @@
 //
 // Redrawn from scratch on every pass: rows 8 pixels apart from the top edge down, columns
 // 5 × nameCutLength pixels apart; every row stamps 12000 + its entry number. Names in the
-// first column are drawn whole (up to what TextBuffer holds), later columns cut them.
+// first column are drawn whole (up to what TextBuffer holds), later columns cut them to
+// nameCutLength characters.
 // Rows and columns outside the planes are clipped by the primitives.
 #include "browse/list_view.h"
 
@@ -69,7 +70,7 @@ void DrawListView() {
     if (column == 0) {
       FormatText("%s", entryTable.names[k]);
     } else {
-      FormatText("%.*s", nameCutLength, entryTable.names[k]);
+      FormatTextCut(entryTable.names[k], static_cast<std::size_t>(std::max(nameCutLength, 0)));
     }
     RowColour colour = entryTable.kinds[k] == kEntryFolder ? kFolderColour : kOtherColour;
     if (k == state.selectedEntry) colour = kSelectedColour;

@@ -4,8 +4,8 @@
 // code. From those rows the glyph texts the text walk reads are generated at compile time:
 // 8 characters per row, character 0 the advance digit, characters 1–7 header filler, rows 1–9
 // top row first with '1' for a set pixel, and an unused tenth row. Codes without a glyph of
-// their own (0–32, 96, 123–127) share the blank glyph, advance 2; the walk maps codes 128–255
-// to the blank glyph too, so nothing outside the table is ever read.
+// their own (0–32, 96, 123–127) share the blank glyph, advance 2. Characters beyond code 127
+// take glyphs of their own or '?' (character_glyphs.h), so nothing outside the table is read.
 #pragma once
 
 #include <array>

@@ -3,8 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
-#include "display/glyph_table.h"
+#include "display/character_glyphs.h"
+#include "platform/utf8.h"
 #include "state/launcher_state.h"
 
 char TextBuffer[kTextBufferSize];
@@ -13,6 +16,25 @@ namespace {
 
 int Advance(const char* glyph) {
   return glyph[0] - '0';
+}
+
+// Calls draw(glyph) for each character of TextBuffer, read as UTF-8, until draw returns false.
+template <typename Draw>
+void ForEachGlyph(Draw draw) {
+  const std::string_view text(TextBuffer);
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = 0;
+    std::size_t length = 0;
+    const bool character = platform::DecodeUtf8(text, at, point, length);
+    if (!draw(character ? font::GlyphForCharacter(point) : font::GlyphForStrayByte())) return;
+    at += length;
+  }
+}
+
+// Copies the first `bytes` bytes of text into TextBuffer and terminates it.
+void StoreText(const char* text, std::size_t bytes) {
+  std::memcpy(TextBuffer, text, bytes);
+  TextBuffer[bytes] = '\0';
 }
 
 std::uint8_t Channel(int value) {
@@ -28,8 +50,8 @@ void WalkText(int x, int y, int red, int green, int blue, bool pickable, Element
   // stopping there also keeps the row and pen sums of far-off positions inside int.
   if (y < -kTopReach || y - kBottomReach >= screenPlanes.height) return;
   int pen = x;
-  for (const char* c = TextBuffer; *c != '\0' && pen < screenPlanes.width; ++c) {
-    const char* glyph = font::GlyphFor(static_cast<unsigned char>(*c));
+  ForEachGlyph([&](const char* glyph) {
+    if (pen >= screenPlanes.width) return false;
     const int advance = Advance(glyph);
     for (int row = 1; row <= 9; ++row) {
       for (int column = 0; column < advance; ++column) {
@@ -40,7 +62,8 @@ void WalkText(int x, int y, int red, int green, int blue, bool pickable, Element
       }
     }
     pen += advance + 1;
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -48,27 +71,49 @@ void WalkText(int x, int y, int red, int green, int blue, bool pickable, Element
 void FormatText(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(TextBuffer, kTextBufferSize, format, arguments);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(TextBuffer, kTextBufferSize, format, arguments);
   va_end(arguments);
+  if (length >= static_cast<int>(kTextBufferSize)) {
+    // Cut: formatted whole once more, so that the cut falls after a whole character.
+    std::vector<char> whole(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    FormatTextCut(whole.data(), whole.size());
+  }
+  va_end(again);
+}
+
+void FormatTextCut(const char* text, std::size_t characters) {
+  StoreText(text, platform::Utf8PrefixBytes(text, characters, kTextBufferSize - 1));
 }
 
 void FormatTextKeepingEnd(const char* text) {
-  static constexpr char kCutMark[] = "...";
-  const std::size_t length = std::strlen(text);
-  if (length < kTextBufferSize) {
-    std::memcpy(TextBuffer, text, length + 1);
+  static constexpr std::string_view kCutMark = "...";
+  const std::string_view whole(text);
+  if (whole.size() < kTextBufferSize) {
+    StoreText(text, whole.size());
     return;
   }
-  const std::size_t kept = kTextBufferSize - 1 - (sizeof kCutMark - 1);
-  std::memcpy(TextBuffer, kCutMark, sizeof kCutMark - 1);
-  std::memcpy(TextBuffer + sizeof kCutMark - 1, text + length - kept, kept + 1);
+  // The kept end starts at the first character that lets it fit behind the mark.
+  const std::size_t room = kTextBufferSize - 1 - kCutMark.size();
+  std::size_t start = 0;
+  while (whole.size() - start > room) {
+    char32_t point = 0;
+    std::size_t length = 0;
+    platform::DecodeUtf8(whole, start, point, length);
+    start += length;
+  }
+  std::memcpy(TextBuffer, kCutMark.data(), kCutMark.size());
+  std::memcpy(TextBuffer + kCutMark.size(), text + start, whole.size() - start + 1);
 }
 
 int TextBufferWidth() {
   int width = 0;
-  for (const char* c = TextBuffer; *c != '\0'; ++c) {
-    width += Advance(font::GlyphFor(static_cast<unsigned char>(*c))) + 1;
-  }
+  ForEachGlyph([&width](const char* glyph) {
+    width += Advance(glyph) + 1;
+    return true;
+  });
   return width;
 }
 

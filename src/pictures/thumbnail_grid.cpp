@@ -138,7 +138,7 @@ void DrawCell(int entry, int x, int y, const CellSamples* samples) {
   // The frame covers the picture's first sample column and row.
   DrawRectOutline(x, y, x + cellWidth + 1, y + cellHeight + 1, 255, 255, 255);
   DrawRectOutline(x + 1, y + 1, x + cellWidth, y + cellHeight, 255, 255, 255);
-  FormatText("%.*s", std::max(nameCutLength + 1, 0), EntryName(entry));
+  FormatTextCut(EntryName(entry), static_cast<std::size_t>(std::max(nameCutLength + 1, 0)));
   DrawText(x + 6, y + cellHeight - 4, 255, 255, 255);
 }
 

@@ -160,13 +160,18 @@ enum class FolderListing {
   notEntered,  // absent, not a folder, not to be passed into or read: nothing visited
 };
 
-// Calls visit for each entry of the folder at path in the platform's order, until visit
-// returns false or the entries end. A folder is entered where making it the working directory
-// would succeed, but the working directory is never changed: any thread may list. An entry is
-// looked up on its own only where the folder reading does not already tell that it is no
-// folder; links are never followed and nothing but the folder is opened.
+// Calls visit for each of the first `limit` entries of the folder at path in the order
+// Windows lists them, until visit returns false or they end. On Windows that is the folder
+// search's own order; on Linux the whole folder is read and put in NTFS's order
+// (platform/name_order.h), "." and ".." first. A folder is entered where making it the working
+// directory would succeed, but the working directory is never changed: any thread may list. An
+// entry is looked up on its own only where the folder reading does not already tell that it is
+// no folder, and only once it is among the entries visited; links are never followed and
+// nothing but the folder is opened.
+inline constexpr std::size_t kAllEntries = static_cast<std::size_t>(-1);
 FolderListing ListFolderEntries(const char* path,
-                                const std::function<bool(const FolderEntry&)>& visit);
+                                const std::function<bool(const FolderEntry&)>& visit,
+                                std::size_t limit = kAllEntries);
 
 // The file-system calls the files backend reports before it makes them, on whatever thread.
 enum class MetadataCall {

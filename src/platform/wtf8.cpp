@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -36,40 +38,6 @@ void Append(std::string& text, char32_t point) {
   }
 }
 
-// The code point of the sequence at text[i], its length in length; false for a byte that
-// starts no sequence, a sequence cut short, an overlong form or a point beyond U+10FFFF.
-bool Decode(std::string_view text, std::size_t i, char32_t& point, std::size_t& length) {
-  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t lead = at(i);
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    point = lead;
-    length = 1;
-    return true;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    point = lead & 0x1F;
-    length = 2;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    point = lead & 0x0F;
-    length = 3;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    point = lead & 0x07;
-    length = 4;
-    minimum = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - i < length) return false;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) return false;
-    point = (point << 6) | (at(i + k) & 0x3F);
-  }
-  return point >= minimum && point <= 0x10FFFF;
-}
-
 }  // namespace
 
 std::string Wtf8FromUtf16(std::u16string_view units) {
@@ -93,7 +61,7 @@ std::u16string Utf16FromWtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t point = 0;
     std::size_t length = 0;
-    if (!Decode(text, i, point, length)) {
+    if (!DecodeUtf8(text, i, point, length)) {
       units += kReplacement;
       i += 1;
       continue;

@@ -6,9 +6,11 @@
 #include <dirent.h>
 #endif
 
+#include <algorithm>
 #include <fstream>
 
 #include "browse/entry_table.h"
+#include "platform/name_order.h"
 #include "platform/platform.h"
 #include "state/launcher_state.h"
 
@@ -48,7 +50,7 @@ int BrowseTest::SlotOf(const std::string& name) {
 }
 
 // Read with the system's own calls, not the launcher's, so the two can be compared.
-std::vector<std::string> BrowseTest::ReaddirOrder(const std::filesystem::path& folder) {
+std::vector<std::string> BrowseTest::ListingOrder(const std::filesystem::path& folder) {
   std::vector<std::string> names;
 #ifdef _WIN32
   WIN32_FIND_DATAA found{};
@@ -63,6 +65,7 @@ std::vector<std::string> BrowseTest::ReaddirOrder(const std::filesystem::path& f
   if (directory == nullptr) return names;
   while (const dirent* entry = readdir(directory)) names.emplace_back(entry->d_name);
   closedir(directory);
+  std::sort(names.begin(), names.end(), platform::ListsBefore);
 #endif
   return names;
 }

@@ -24,8 +24,9 @@ class BrowseTest : public LauncherTest {
   static std::vector<std::string> ListedNames();
   // The slot holding name, or 0.
   static int SlotOf(const std::string& name);
-  // The names of folder in the system's order (readdir, or FindFirstFileA on Windows).
-  static std::vector<std::string> ReaddirOrder(const std::filesystem::path& folder);
+  // The names of folder in the order a listing gives them: NTFS's, from readdir sorted by
+  // the names' order, or FindFirstFileA's own on Windows.
+  static std::vector<std::string> ListingOrder(const std::filesystem::path& folder);
   // The process's working directory as the platform reports it.
   static std::string WorkingDirectory();
 

@@ -29,7 +29,7 @@ void SetCurrentFolder(const std::string& path) {
                 path.c_str());
 }
 
-TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
+TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInListingOrder) {
   for (int i = 0; i < 10; ++i) MakeFile("media/file" + std::to_string(i) + ".txt");
   std::strcpy(entryTable.names[0], "slot zero");
   SetCurrentFolder(start_ + NativePath("/media/"));
@@ -37,7 +37,7 @@ TEST_F(BrowseTest, SubFolderListsItsNamesWithDotsInReaddirOrder) {
   RelistFolder();
 
   EXPECT_EQ(entryTable.count, 12);
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "media"));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_ / "media"));
   EXPECT_NE(SlotOf("."), 0);
   EXPECT_NE(SlotOf(".."), 0);
   EXPECT_STREQ(entryTable.names[0], "slot zero");
@@ -61,21 +61,21 @@ TEST_F(BrowseTest, AListingBegunAheadIsTakenOverOnlyForTheSameFolder) {
     ListFolderAhead();
     SetCurrentFolder(start_ + NativePath("/") + c.listed);
     RelistFolder();
-    EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / c.listed)) << c.what;
+    EXPECT_EQ(ListedNames(), ListingOrder(folder_ / c.listed)) << c.what;
     if (std::strcmp(c.aheadOf, c.listed) == 0) {
       EXPECT_EQ(scripted::MetadataCalls(platform::MetadataCall::folderListing).size(), 1u);
     }
   }
 }
 
-TEST_F(BrowseTest, ListingStopsAt2999EntriesInReaddirOrder) {
+TEST_F(BrowseTest, ListingStopsAt2999EntriesInListingOrder) {
   for (int i = 0; i < 3500; ++i) MakeFile("many/f" + std::to_string(i));
   SetCurrentFolder(start_ + NativePath("/many"));
 
   RelistFolder();
 
   ASSERT_EQ(entryTable.count, kMaxEntries);
-  std::vector<std::string> expected = ReaddirOrder(folder_ / "many");
+  std::vector<std::string> expected = ListingOrder(folder_ / "many");
   expected.resize(kMaxEntries);
   EXPECT_EQ(ListedNames(), expected);
   EXPECT_EQ(WorkingDirectory(), start_);
@@ -200,7 +200,7 @@ TEST_F(BrowseTest, UnopenableFolderListsTheStartDirectory) {
   for (const std::string& path : cases) {
     SetCurrentFolder(path);
     RelistFolder();
-    EXPECT_EQ(ListedNames(), ReaddirOrder(folder_)) << path;
+    EXPECT_EQ(ListedNames(), ListingOrder(folder_)) << path;
     EXPECT_STREQ(launcherState.currentFolder, path.c_str());
     EXPECT_EQ(WorkingDirectory(), start_);
 
@@ -262,7 +262,7 @@ TEST_F(BrowseTest, AFolderThatCannotBeReadIsNotEntered) {
   fs::permissions(locked, fs::perms::owner_exec);
   SetCurrentFolder(locked.string() + "/");
   RelistFolder();
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_));
   EXPECT_STREQ(ListedFolder(), start_.c_str());
   fs::permissions(locked, fs::perms::owner_all);
 }

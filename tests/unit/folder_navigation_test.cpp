@@ -171,7 +171,7 @@ class ClickListRowTest : public BrowseTest {
 TEST_F(ClickListRowTest, SecondClickOnAFolderEntersIt) {
   EXPECT_EQ(ClickTwice("sub"), (std::vector<int>{180, 650}));
   EXPECT_EQ(launcherState.currentFolder, start_ + NativePath("/sub/"));
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "sub"));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_ / "sub"));
   EXPECT_EQ(launcherState.selectedEntry, 1);
   EXPECT_EQ(launcherState.listShown, 1);
   EXPECT_EQ(launcherState.relistPending, 1);
@@ -180,7 +180,7 @@ TEST_F(ClickListRowTest, SecondClickOnAFolderEntersIt) {
   scripted::ClearPauses();
   EXPECT_EQ(ClickTwice(".."), (std::vector<int>{180, 650}));
   EXPECT_EQ(launcherState.currentFolder, start_ + NativePath("/"));
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_));
 }
 
 TEST_F(ClickListRowTest, SecondClickOnDotFileOrHiddenFolderMovesNothing) {
@@ -243,7 +243,7 @@ TEST_F(BrowseTest, RightClickingAFolderRowTwiceOpensIt) {
             std::string(launcherState.startDirectory) + NativePath("/photos/"));
   EXPECT_EQ(launcherState.relistPending, 0);
   PassHolding({});
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_ / "photos"));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_ / "photos"));
   EXPECT_NE(PickAt(10, screenPlanes.height - 35), 0);
   RunExitSteps();
 }
@@ -257,7 +257,7 @@ TEST_F(BrowseTest, ReListKeyPicksUpNewEntries) {
   PassHolding({});
   EXPECT_EQ(SlotOf("later.txt"), 0);
   PassHolding({platform::kKeyR});
-  EXPECT_EQ(ListedNames(), ReaddirOrder(folder_));
+  EXPECT_EQ(ListedNames(), ListingOrder(folder_));
   EXPECT_NE(SlotOf("later.txt"), 0);
   EXPECT_EQ(WorkingDirectory(), start_);
   RunExitSteps();

@@ -330,6 +330,49 @@ void StandInAtStepQuarter(GoldenFrameTest& test) {
   StandInAt(test, 6, 7, 120, 60);
 }
 
+// Names in many scripts, in a folder whose path has accents too: Latin letters with their
+// marks, Latin, Greek and Cyrillic letters of their own, and '?' for each character outside
+// them (日本) and for a stray byte (a Latin-1 é). The names fill a column and part of the
+// second, which cuts them by characters.
+void NamesInManyScripts(GoldenFrameTest& test) {
+  scripted::SetDesktopSize(960, 300);  // a 480 × 150 logical screen
+  ASSERT_TRUE(StartUp());
+  std::vector<ListedEntry> names = {
+      {".", kEntryFolder},
+      {"..", kEntryFolder},
+      {"Été 2019", kEntryFolder},
+      {"naïve café.txt", kEntryOther},
+      {"Ångström ñandú ça.bmp", kEntryOther},
+      {"őszi levél ŐŰ.jpg", kEntryOther},
+      {"Łódź straße Æø.jpg", kEntryOther},
+      {"Ελλάδα Ωμέγα.jpg", kEntryOther},
+      {"Москва Ёжик Щука.txt", kEntryOther},
+      {"日本.txt", kEntryOther},
+      {"caf\xE9.txt", kEntryOther},  // a Latin-1 é: a stray byte
+  };
+  for (int i = 0; i < 9; ++i) names.push_back({"éèêëàâäôöüû", kEntryOther});
+  ShowListing("/home/ada/Téléchargements/Фото", names);
+  launcherState.selectedEntry = 4;
+  test.PointAt(400, 40);
+  RunPass();
+}
+
+// A grid caption cut inside a run of accented letters: it keeps as many characters as an
+// ASCII name would, never a part of one.
+void CaptionCutInAccents(GoldenFrameTest& test) {
+  scripted::SetDesktopSize(640, 404);  // 320 × 202: one row of cells
+  // (A UTF-8 path on either system.)
+  WriteBmp(test.Folder() / fs::path(u8"été_à_ééééééééééééééééé.bmp"), Boats(), 24, false);
+  ASSERT_TRUE(StartUp());
+  launcherState.selectedEntry = 3;  // "." and ".." list first
+  test.PassHolding({kKeyT});
+  test.PointAt(300, 20);
+  RunPass();
+  std::snprintf(launcherState.currentFolder, sizeof launcherState.currentFolder, "%s",
+                "/home/ada/pictures");
+  RunPass();
+}
+
 // Key 0 hides the overlay from the next pass on: title, buttons, caption, notice line and
 // crosshair are gone, the list stays.
 void OverlayOff(GoldenFrameTest& test) {
@@ -393,6 +436,8 @@ const GoldenCase kGoldenCases[] = {
     {"long_caption", LongCaption},
     {"stand_in_step_four", StandInAtStepFour},
     {"stand_in_step_quarter", StandInAtStepQuarter},
+    {"names_in_many_scripts", NamesInManyScripts},
+    {"caption_cut_in_accents", CaptionCutInAccents},
 };
 
 TEST_P(GoldenFrameTest, MatchesItsReference) {

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "display/character_glyphs.h"
 #include "display/glyph_table.h"
+#include "display/letter_glyphs.h"
+#include "display/letter_marks.h"
 #include "display/text.h"
 #include "launcher_fixture.h"
 #include "state/launcher_state.h"
@@ -91,8 +94,8 @@ TEST_F(TextTest, ButtonsStampNothingWhileThePictureIsShown) {
 }
 
 TEST_F(TextTest, CodesWithoutAGlyphDrawTheBlankGlyph) {
-  // Code 96, the controls, and every byte of a UTF-8 name outside ASCII: advance 2, no pixel.
-  const char cases[] = {'`', '\x01', '\x7f', '\xc3', '\xa9', '\xff'};
+  // Code 96 and the controls: advance 2, no pixel.
+  const char cases[] = {'`', '\x01', '\x7f'};
   for (char c : cases) {
     ClearScreen();
     TextBuffer[0] = c;
@@ -102,6 +105,63 @@ TEST_F(TextTest, CodesWithoutAGlyphDrawTheBlankGlyph) {
     EXPECT_EQ(LitCount(), 0);
     EXPECT_EQ(PickAt(21, 15), 9);
     EXPECT_EQ(PickAt(22, 15), 0);
+  }
+}
+
+// A character beyond the font and the Latin, Greek and Cyrillic letters, and each byte that
+// starts no character, is one '?' (advance 3): as many as the characters, not the bytes.
+TEST_F(TextTest, CharactersOutsideTheFontAndStrayBytesDrawOneQuestionMarkEach) {
+  FormatText("?");
+  DrawText(20, 20, 255, 255, 255);
+  const int questionMark = LitCount();
+  const struct {
+    const char* text;
+    int marks;
+  } cases[] = {
+      {"日", 1},                                 // three bytes, one character
+      {"日本", 2},     {"\xF0\x9F\x98\x80", 1},  // an emoji, four bytes
+      {"\xE9", 1},                               // a Latin-1 é
+      {"\xC3", 1},                               // a sequence cut short
+      {"\xE6\x97", 2},                           // cut short after two bytes: two stray bytes
+      {"\xC0\xAF", 2},                           // an overlong '/'
+      {"\xFF\x80", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ClearScreen();
+    FormatText("%s", c.text);
+    EXPECT_EQ(TextBufferWidth(), 4 * c.marks);
+    DrawText(20, 20, 255, 255, 255);
+    EXPECT_EQ(LitCount(), questionMark * c.marks);
+    EXPECT_EQ(PixelAt(21 + 4 * (c.marks - 1), 20), 0xFFFFFFu);  // the last mark's top
+  }
+}
+
+// Texts are cut after whole characters wherever they are cut: by the buffer, keeping a
+// path's end, or to a number of characters.
+TEST_F(TextTest, CutsFallAfterWholeCharacters) {
+  std::string accents;
+  for (int i = 0; i < 200; ++i) accents += "é";  // 400 bytes
+  FormatText("x%s", accents.c_str());
+  EXPECT_EQ(std::string(TextBuffer), "x" + accents.substr(0, 254));  // 1 + 127 × 2 bytes
+
+  FormatTextKeepingEnd(("/" + accents + "/ü").c_str());
+  const std::string kept(TextBuffer);
+  // The end that fits 252 bytes from a character's start: 124 é, '/' and ü.
+  EXPECT_EQ(kept, "..." + accents.substr(0, 248) + "/ü");
+
+  const struct {
+    const char* text;
+    std::size_t characters;
+    const char* cut;
+  } cases[] = {
+      {"Été_2019.jpg", 4, "Été_"}, {"Москва", 3, "Мос"},
+      {"日本の写真", 2, "日本"},   {"caf\xE9\xE9s", 4, "caf\xE9"},  // a stray byte is one character
+      {"abc", 10, "abc"},          {"abc", 0, ""},
+  };
+  for (const auto& c : cases) {
+    FormatTextCut(c.text, c.characters);
+    EXPECT_STREQ(TextBuffer, c.cut) << c.text;
   }
 }
 
@@ -163,6 +223,56 @@ TEST(GlyphTable, TextsAreGeneratedFromTheRows) {
   EXPECT_EQ(font::GlyphFor('_')[1], '7');
   EXPECT_EQ(font::GlyphFor('@')[0], '7');
   EXPECT_EQ(std::string(font::GlyphFor('@') + 72, 8), "00111000");  // row 9 reached
+}
+
+// Every letter with marks keeps its base letter's advance and every pixel of it, and shows
+// at least one mark; a base without a glyph (ʒ of ǯ) draws the '?' of any other character.
+TEST(CharacterGlyphs, MarkedLettersKeepTheirBaseAndAddMarks) {
+  const char* const questionMark = font::GlyphForCharacter(0x2603);  // a snowman
+  ASSERT_EQ(questionMark, font::GlyphFor('?'));
+  for (const font::MarkedLetter& letter : font::kMarkedLetters) {
+    SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<unsigned>(letter.code));
+    const char* base = font::GlyphForCharacter(letter.base);
+    const char* marked = font::GlyphForCharacter(letter.code);
+    if (base == questionMark) {
+      EXPECT_EQ(marked, questionMark);
+      continue;
+    }
+    ASSERT_EQ(marked[0], base[0]);
+    int added = 0;
+    for (int cell = 8; cell < 80; ++cell) {
+      if (base[cell] != '0') {
+        EXPECT_NE(marked[cell], '0') << "cell " << cell;
+      }
+      added += base[cell] == '0' && marked[cell] != '0';
+    }
+    EXPECT_GT(added, 0);
+  }
+  // é Å ñ ç ő č ę ż Ё Ά: each drawn on a base of its own.
+  for (const unsigned code : {0xE9, 0xC5, 0xF1, 0xE7, 0x151, 0x10D, 0x119, 0x17C, 0x401, 0x386}) {
+    EXPECT_NE(font::GlyphForCharacter(code), questionMark) << std::hex << code;
+  }
+}
+
+// Our own letters draw as their rows say, inside their advance.
+TEST(CharacterGlyphs, OwnLettersDrawTheirRows) {
+  char32_t previous = 0;
+  for (const font::LetterGlyph& letter : font::kLetterGlyphs) {
+    SCOPED_TRACE(testing::Message() << std::hex << "U+" << static_cast<unsigned>(letter.code));
+    EXPECT_GT(letter.code, previous);  // sorted, each once
+    previous = letter.code;
+    ASSERT_GE(letter.advance, 1);
+    ASSERT_LE(letter.advance, 7);
+    const char* glyph = font::GlyphForCharacter(letter.code);
+    EXPECT_EQ(glyph[0] - '0', letter.advance);
+    for (int row = 1; row <= 9; ++row) {
+      EXPECT_EQ(letter.rows[row - 1] & (0xFF >> letter.advance), 0) << "row " << row;
+      for (int column = 0; column < 8; ++column) {
+        const bool set = (letter.rows[row - 1] & (0x80 >> column)) != 0;
+        EXPECT_EQ(glyph[8 * row + column] != '0', set) << "row " << row;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // filesystem.cpp — working directory, paths, folder listing and file reading on POSIX.
 //
 // Shared by every Linux backend (the desktop and the scripted one): folders and files are
-// always the real ones. Listing reads the folder through a descriptor of its own (no thread
-// changes the working directory) and looks entries up with lstat only where the folder
-// reading leaves their type open, so links are never followed and special files are never
-// opened; files are opened read-only, non-blocking, and read only when fstat says they are
-// regular.
+// always the real ones. Listing reads the whole folder through a descriptor of its own (no
+// thread changes the working directory), keeps its first names in NTFS's order, and looks
+// those up with lstat only where the folder reading leaves their type open, so links are
+// never followed and special files are never opened; files are opened read-only,
+// non-blocking, and read only when fstat says they are regular.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/name_order.h"
 #include "platform/platform.h"
 #include "platform/posix/regular_file.h"
 
@@ -30,12 +31,12 @@ bool IsHiddenName(const char* name) {
 // links), not hidden and with at least one write bit, the equivalent of a folder with no
 // further attribute. The folder reading's type spares the lookup for every entry it says is
 // no directory (a file, a link, a device), which on a network share is one round trip each.
-bool IsPlainFolder(int folder, const dirent& entry) {
-  if (IsHiddenName(entry.d_name)) return false;
-  if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) return false;
-  BeforeMetadataCall(MetadataCall::entryLookup, entry.d_name);
+bool IsPlainFolder(int folder, const char* name, int type) {
+  if (IsHiddenName(name)) return false;
+  if (type != DT_DIR && type != DT_UNKNOWN) return false;
+  BeforeMetadataCall(MetadataCall::entryLookup, name);
   struct stat info {};
-  if (fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISDIR(info.st_mode)) return false;
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -89,7 +90,8 @@ std::size_t PathRootLength() {
 }
 
 FolderListing ListFolderEntries(const char* path,
-                                const std::function<bool(const FolderEntry&)>& visit) {
+                                const std::function<bool(const FolderEntry&)>& visit,
+                                std::size_t limit) {
   BeforeMetadataCall(MetadataCall::folderListing, path);
   bool entered = false;
   const int descriptor = OpenFolderToList(path, entered);
@@ -101,10 +103,14 @@ FolderListing ListFolderEntries(const char* path,
     close(descriptor);
     return FolderListing::notEntered;
   }
-  while (const dirent* entry = readdir(folder)) {
+  // The whole folder is read, for its first names in order may come last; only those are
+  // kept, with the type the folder reading gives.
+  FirstNamesInOrder first(limit);
+  while (const dirent* entry = readdir(folder)) first.Offer(entry->d_name, entry->d_type);
+  for (const FirstNamesInOrder::Kept& kept : first.Take()) {
     FolderEntry found;
-    found.name = entry->d_name;
-    found.plainFolder = IsPlainFolder(descriptor, *entry);
+    found.name = kept.name.c_str();
+    found.plainFolder = IsPlainFolder(descriptor, kept.name.c_str(), kept.tag);
     if (!visit(found)) break;
   }
   closedir(folder);

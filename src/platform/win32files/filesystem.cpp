@@ -129,7 +129,8 @@ std::size_t PathRootLength() {
 }
 
 FolderListing ListFolderEntries(const char* path,
-                                const std::function<bool(const FolderEntry&)>& visit) {
+                                const std::function<bool(const FolderEntry&)>& visit,
+                                std::size_t limit) {
   BeforeMetadataCall(MetadataCall::folderListing, path);
   std::wstring folder = win32files::WideFromUtf8(path);
   if (folder.empty()) return FolderListing::notEntered;
@@ -148,13 +149,14 @@ FolderListing ListFolderEntries(const char* path,
     return GetLastError() == ERROR_FILE_NOT_FOUND ? FolderListing::listed
                                                   : FolderListing::notEntered;
   }
-  do {
+  // NTFS lists a folder sorted: its first entries are the ones a sorted listing keeps.
+  for (std::size_t visited = 0; visited < limit; ++visited) {
     const std::string name = win32files::Utf8FromWide(found.cFileName);
     FolderEntry entry;
     entry.name = name.c_str();
     entry.plainFolder = IsPlainFolderEntry(folder, found);
-    if (!visit(entry)) break;
-  } while (FindNextFileW(search, &found) != 0);
+    if (!visit(entry) || FindNextFileW(search, &found) == 0) break;
+  }
   FindClose(search);
   return FolderListing::listed;
 }
