@@ -143,12 +143,12 @@ TEST_F(TextTest, CutsFallAfterWholeCharacters) {
   std::string accents;
   for (int i = 0; i < 200; ++i) accents += "é";  // 400 bytes
   FormatText("x%s", accents.c_str());
-  EXPECT_EQ(std::string(TextBuffer), "x" + accents.substr(0, 254));  // 1 + 127 × 2 bytes
+  EXPECT_EQ(std::string(TextBuffer), std::string("x").append(accents, 0, 254));  // 1 + 127 × 2
 
-  FormatTextKeepingEnd(("/" + accents + "/ü").c_str());
+  FormatTextKeepingEnd(std::string("/").append(accents).append("/ü").c_str());
   const std::string kept(TextBuffer);
   // The end that fits 252 bytes from a character's start: 124 é, '/' and ü.
-  EXPECT_EQ(kept, "..." + accents.substr(0, 248) + "/ü");
+  EXPECT_EQ(kept, std::string("...").append(accents, 0, 248).append("/ü"));
 
   const struct {
     const char* text;
