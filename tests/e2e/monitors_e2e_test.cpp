@@ -52,6 +52,17 @@ class TwoMonitorsTest : public LauncherWindowTest {
     pointerY_ = y;
   }
 
+  // Polls until the window shows, pixel for pixel, what the window of one screen showed.
+  bool WaitForShotOf(const Image& expected) {
+    return WaitUntil([&] {
+      const WindowGeometry window = driver_->FindWindow("GAME");
+      if (!window.viewable) return false;
+      lastShot_ = driver_->CaptureWindow(window);
+      return lastShot_.width == expected.width && lastShot_.height == expected.height &&
+             lastShot_.rgb == expected.rgb;
+    });
+  }
+
   std::unique_ptr<XvfbServer> server_;
   std::string sharedDisplay_;
 };
@@ -70,7 +81,7 @@ TEST_F(TwoMonitorsTest, TheWindowCoversThePrimaryMonitorInEverySizeWithOneScreen
   PointOnPrimary(1801, 1001);
   Launch();
   ASSERT_TRUE(WaitForWindow(1920, 1080, kLeft, kTop));
-  ASSERT_TRUE(WaitForFrame(kHalfDesktop, oneScreen));
+  ASSERT_TRUE(WaitForShotOf(oneScreen)) << "the list differs from the one of one screen";
 
   struct Switch {
     unsigned long keysym;
@@ -112,7 +123,7 @@ TEST_F(TwoMonitorsTest, TheWindowCoversThePrimaryMonitorInEverySizeWithOneScreen
   switchTo({XK_F8, 1920, 1080, kWholeDesktop});
   switchTo({XK_F5, 1920, 1080, kHalfDesktop});
   ASSERT_FALSE(HasFailure());
-  EXPECT_TRUE(WaitForFrame(kHalfDesktop, oneScreen));
+  EXPECT_TRUE(WaitForShotOf(oneScreen)) << "the list differs from the one of one screen";
   HeldKey escape(*driver_, XK_Escape);
   ExpectExitStatus(0);
 }
