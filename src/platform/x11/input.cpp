@@ -157,6 +157,7 @@ ScreenRect DisplayWindowRect() {
   if (display == nullptr || window == 0) return {};
   const ScreenRect onRoot =
       windowRect.Get([display, window] { return AskWindowRect(display, window); });
+  if (onRoot.right <= onRoot.left) return {};  // the server could not say
   const ScreenRect area = x11::DesktopArea();
   return {onRoot.left - area.left, onRoot.top - area.top, onRoot.right - area.left,
           onRoot.bottom - area.top};
