@@ -67,41 +67,59 @@ class TwoMonitorsTest : public LauncherWindowTest {
   std::string sharedDisplay_;
 };
 
+struct SizeSwitch {
+  unsigned long keysym;
+  int width;
+  int height;
+  LogicalScreen screen;
+};
+constexpr SizeSwitch kF6{XK_F6, 1280, 960, k1280x960};
+constexpr SizeSwitch kF8{XK_F8, 1920, 1080, kWholeDesktop};
+constexpr SizeSwitch kF5{XK_F5, 1920, 1080, kHalfDesktop};
+
 TEST_F(TwoMonitorsTest, TheWindowCoversThePrimaryMonitorInEverySizeWithOneScreensFrames) {
   std::filesystem::create_directory(folder_ / "albums");
   for (const char* name : {"notes.txt", "Song.ogg", "clip one.avi"}) {
     std::ofstream(folder_ / name) << "x";
   }
-  // The list as one screen of the primary monitor's size shows it: the tests' usual server.
+  // Switches the size with the window's corner at (left, top) of the root window; lastShot_
+  // then holds the new size's frame.
+  const auto switchTo = [&](const SizeSwitch& step, int left, int top) {
+    SCOPED_TRACE(step.screen.width);
+    {
+      // Held until the new window shows a frame; it is reopened on every pass meanwhile.
+      HeldKey key(*driver_, step.keysym);
+      ASSERT_TRUE(WaitForWindow(step.width, step.height, left, top));
+      ASSERT_TRUE(WaitForMarks(step.screen, pointerX_, pointerY_));
+    }
+    ASSERT_TRUE(WaitForWindow(step.width, step.height, left, top));
+    ASSERT_TRUE(WaitForMarks(step.screen, pointerX_, pointerY_));
+  };
+
+  // The frames of each size on one screen of the primary monitor's size: the tests' usual
+  // server, the pointer where it will be from the primary monitor's corner.
   PointAt(1801, 1001);
-  const Image oneScreen = FirstFrameOfTheBuild();
+  Launch();
+  WaitForFirstFrame();
+  const Image oneScreenStart = lastShot_;
+  switchTo(kF6, 0, 0);
+  const Image oneScreenF6 = lastShot_;
+  switchTo(kF8, 0, 0);
+  const Image oneScreenF8 = lastShot_;
+  {
+    HeldKey escape(*driver_, XK_Escape);
+    ExpectExitStatus(0);
+  }
   ASSERT_FALSE(HasFailure());
 
   MoveToTwoMonitors();
   PointOnPrimary(1801, 1001);
   Launch();
   ASSERT_TRUE(WaitForWindow(1920, 1080, kLeft, kTop));
-  ASSERT_TRUE(WaitForShotOf(oneScreen)) << "the list differs from the one of one screen";
-
-  struct Switch {
-    unsigned long keysym;
-    int width;
-    int height;
-    LogicalScreen screen;
-  };
-  const auto switchTo = [&](const Switch& step) {
-    SCOPED_TRACE(step.screen.width);
-    {
-      // Held until the new window shows a frame; it is reopened on every pass meanwhile.
-      HeldKey key(*driver_, step.keysym);
-      ASSERT_TRUE(WaitForWindow(step.width, step.height, kLeft, kTop));
-      ASSERT_TRUE(WaitForMarks(step.screen, pointerX_, pointerY_));
-    }
-    ASSERT_TRUE(WaitForWindow(step.width, step.height, kLeft, kTop));
-    ASSERT_TRUE(WaitForMarks(step.screen, pointerX_, pointerY_));
-  };
-  switchTo({XK_F6, 1280, 960, k1280x960});
+  ASSERT_TRUE(WaitForShotOf(oneScreenStart)) << "the list differs from the one of one screen";
+  switchTo(kF6, kLeft, kTop);
   ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(WaitForShotOf(oneScreenF6)) << "F6 differs from the one of one screen";
 
   // M puts the window's corner at the pointer, counted from the primary monitor's corner:
   // left of it, on the other monitor, the position is negative and still lands there.
@@ -120,10 +138,12 @@ TEST_F(TwoMonitorsTest, TheWindowCoversThePrimaryMonitorInEverySizeWithOneScreen
   }
 
   PointOnPrimary(1801, 1001);
-  switchTo({XK_F8, 1920, 1080, kWholeDesktop});
-  switchTo({XK_F5, 1920, 1080, kHalfDesktop});
+  switchTo(kF8, kLeft, kTop);
   ASSERT_FALSE(HasFailure());
-  EXPECT_TRUE(WaitForShotOf(oneScreen)) << "the list differs from the one of one screen";
+  EXPECT_TRUE(WaitForShotOf(oneScreenF8)) << "F8 differs from the one of one screen";
+  switchTo(kF5, kLeft, kTop);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(WaitForShotOf(oneScreenStart)) << "F5 differs from the start of one screen";
   HeldKey escape(*driver_, XK_Escape);
   ExpectExitStatus(0);
 }
