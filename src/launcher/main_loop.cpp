@@ -384,6 +384,7 @@ bool PumpMessages() {
 
 void SwitchWindowMode(int mode) {
   const WindowModeSetting& setting = WindowModeOf(mode);
+  ReadDesktopAgain();  // a monitor changed meanwhile takes effect here
   const ScreenSize desktop = DesktopSize();
   state.desktopWidth = desktop.width;
   state.desktopHeight = desktop.height;

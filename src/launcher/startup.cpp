@@ -49,6 +49,7 @@ bool StartUp(StartFolderReading* startFolder) {
   if (startFolder == nullptr) startFolder = &ownReading.emplace(std::nullopt);
   state.windowMode = kStartWindowMode;
   const WindowModeSetting& mode = WindowModeOf(kStartWindowMode);
+  platform::ReadDesktopAgain();
   const platform::ScreenSize desktop = platform::DesktopSize();
   const LogicalSize logical = LogicalSizeOf(kStartWindowMode, desktop.width, desktop.height);
   ResizeScreenPlanes(logical.width, logical.height);

@@ -83,12 +83,20 @@ bool KeyDown(int virtualKey);
 // Called at the start of each pass of the main loop: the taps counted for the last pass are
 // forgotten (keys then read held only while held, or for a new tap).
 void BeginInputPass();
+// Screen positions count from the primary screen's top left corner, as on Windows: where the
+// desktop spans several monitors, the primary one is the screen (platform/primary_monitor.h),
+// and a position left of or above it is negative.
 // The pointer's position on the desktop.
 ScreenPoint CursorPosition();
 // The display window's drawn area on the desktop; all zero while no window exists.
 ScreenRect DisplayWindowRect();
 // Size of the primary screen in device pixels.
 ScreenSize DesktopSize();
+// Reads the monitors again, where the backend keeps what it read: called at start and at each
+// size switch, before DesktopSize is asked, so that a monitor added, removed or made primary
+// meanwhile takes effect there, and the window opens on the screen it was sized for. Nothing
+// where the system answers afresh every time.
+void ReadDesktopAgain();
 
 // ---- Time ----
 
@@ -401,8 +409,9 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 // ---- The display window ----
 
 // Opens the borderless display window of the given client size, placed at the desktop's
-// origin (on Windows with its current GL context and the GL set-up; on X11 a plain window of a
-// TrueColor visual). Reports failures in message boxes (caption "ERROR") and returns false.
+// origin, the primary screen's top left corner (on Windows with its current GL context and the
+// GL set-up; on X11 a plain window of a TrueColor visual). Reports failures in message boxes
+// (caption "ERROR") and returns false.
 bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen);
 // Releases what OpenDisplayWindow acquired; safe when nothing, or only part, is held.
 void CloseDisplayWindow();

@@ -20,10 +20,11 @@ add_executable(tundralux_e2e
   tests/e2e/e2e_main.cpp tests/e2e/launcher_window.cpp tests/e2e/launcher_e2e_test.cpp
   tests/e2e/browse_e2e_test.cpp tests/e2e/programs_e2e_test.cpp tests/e2e/desktop_e2e_test.cpp
   tests/e2e/command_line_e2e_test.cpp tests/e2e/cell_cache_e2e_test.cpp tests/e2e/expected_frames.cpp tests/e2e/expected_marks.cpp tests/e2e/child_process.cpp
-  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp
+  tests/e2e/monitors_e2e_test.cpp tests/e2e/test_monitors.cpp)
 # The expected marks are drawn by the portable code over the scripted backend.
 target_link_libraries(tundralux_e2e PRIVATE ${scripted_program_libraries} tundralux_x_image
-  X11::Xtst GTest::gtest)
+  X11::Xtst X11::Xrandr GTest::gtest)
 target_compile_definitions(tundralux_e2e PRIVATE TUNDRALUX_BINARY="$<TARGET_FILE:tundralux>"
   TUNDRALUX_TEST_WINDOW="$<TARGET_FILE:tundralux_test_window>"
   TUNDRALUX_VERSION="${PROJECT_VERSION}")
@@ -36,7 +37,8 @@ set_tests_properties(e2e PROPERTIES
 # The X11 backend's calls made directly, in a process of their own against the same kind of
 # server.
 add_executable(tundralux_x11_tests tests/e2e/x11_backend_test.cpp tests/e2e/child_process.cpp
-  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp)
+  tests/e2e/xvfb_server.cpp tests/e2e/x_driver.cpp tests/e2e/test_folder.cpp
+  tests/e2e/test_monitors.cpp)
 target_link_libraries(tundralux_x11_tests PRIVATE ${desktop_program_libraries}
   tundralux_x_image X11::Xtst GTest::gtest)
 target_compile_definitions(tundralux_x11_tests PRIVATE

@@ -76,11 +76,11 @@ void LauncherWindowTest::Launch(std::map<std::string, std::string> set,
   ASSERT_TRUE(program_->Started());
 }
 
-bool LauncherWindowTest::WaitForWindow(int width, int height) {
+bool LauncherWindowTest::WaitForWindow(int width, int height, int left, int top) {
   return WaitUntil([&] {
     const WindowGeometry window = driver_->FindWindow("GAME");
-    return window.viewable && window.width == width && window.height == height && window.x == 0 &&
-           window.y == 0;
+    return window.viewable && window.width == width && window.height == height &&
+           window.x == left && window.y == top;
   });
 }
 

@@ -43,8 +43,9 @@ class LauncherWindowTest : public ::testing::Test {
   // Starts the launcher (the given binary, else the Linux build) with the environment changed
   // as given.
   void Launch(std::map<std::string, std::string> set = {}, std::vector<std::string> unset = {});
-  // Polls until the window "GAME" is shown at this size at the origin.
-  bool WaitForWindow(int width, int height);
+  // Polls until the window "GAME" is shown at this size at the origin (on the root window, or
+  // at the corner given: a primary monitor's).
+  bool WaitForWindow(int width, int height, int left = 0, int top = 0);
   // Polls until the window shows the title and the crosshair of the pointer at (x, y) at their
   // exact logical pixels.
   bool WaitForMarks(const LogicalScreen& screen, int pointerX, int pointerY);

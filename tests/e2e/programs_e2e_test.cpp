@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,6 +51,14 @@ int Zombies(int pid) {
     zombies += parent == pid && state == 'Z';
   }
   return zombies;
+}
+
+// The state letter of a process ('Z' for one ended and not collected), 0 once it is gone.
+char ProcessState(int pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+  return stat[close + 2];
 }
 
 class ProgramsTest : public LauncherWindowTest {
@@ -136,6 +147,43 @@ TEST_F(ProgramsTest, FivePlayersThatEndLeaveNoZombies) {
     ASSERT_TRUE(WaitForNextPass(kHalfDesktop));  // the 340 ms pause is over
   }
   EXPECT_TRUE(WaitUntil([&] { return Zombies(program_->Pid()) == 0; }));
+}
+
+// A file manager that hands over and ends a while later, when the launcher has long come to
+// rest: nothing moves or is pressed meanwhile, and its end alone must have it collected.
+TEST_F(ProgramsTest, AnExplorerThatEndsWhileTheLauncherRestsIsCollectedAtOnce) {
+  const std::filesystem::path bin = MakeTemporaryFolder("tundralux-e2e-bin");
+  ASSERT_FALSE(bin.empty());
+  const std::filesystem::path pidFile = bin / "explorer.pid";
+  WriteScript(bin / "xdg-open", "echo $$ > '" + pidFile.string() + ".part'\nmv '" +
+                                    pidFile.string() + ".part' '" + pidFile.string() +
+                                    "'\nsleep 1\n");
+  PointAt(1801, 1001);
+  Launch({{"PATH", bin.string() + ":" + std::getenv("PATH")}});
+  WaitForFirstFrame();
+  TapKey(XK_F7);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(pidFile); }));
+  const int explorer = std::stoi(ReadText(pidFile));
+  std::filesystem::remove_all(bin);
+  // Watched every millisecond through its last second: when it ends, and when it is gone.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
+  std::optional<Clock::time_point> ended;
+  char state = ProcessState(explorer);
+  for (; state != 0 && Clock::now() < limit; state = ProcessState(explorer)) {
+    if (state == 'Z' && !ended) ended = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const Clock::time_point goneAt = Clock::now();
+  const bool gone = state == 0;
+  EXPECT_TRUE(gone) << "the explorer stayed a zombie of the resting launcher";
+  EXPECT_EQ(Zombies(program_->Pid()), 0);
+  if (gone && ended) {
+    std::printf("explorer collected %.1f ms after it was first seen ended\n",
+                std::chrono::duration<double, std::milli>(goneAt - *ended).count());
+  } else if (gone) {
+    std::printf("explorer collected before it was seen ended\n");
+  }
 }
 
 TEST_F(ProgramsTest, F7OpensTheFolderInTheExplorerAsOneArgument) {

@@ -29,6 +29,7 @@
 #include "child_process.h"
 #include "platform/platform.h"
 #include "test_folder.h"
+#include "test_monitors.h"
 #include "x_driver.h"
 #include "xvfb_server.h"
 
@@ -126,12 +127,9 @@ TEST_F(X11BackendTest, StartedProgramGetsItsArgumentsFromTheWorkingDirectory) {
       EXPECT_TRUE(number <= 2 || number >= 10) << "inherited descriptor " << number;
     }
   }
-  // Finished programs are collected by the message pump of the next passes.
-  platform::WindowMessage message;
-  EXPECT_TRUE(WaitUntil([&] {
-    platform::TakeWindowMessage(message);
-    return ZombieChildren() == 0;
-  }));
+  // Finished programs are collected as they end, with no call of the backend meanwhile (a
+  // resting or pausing loop makes none).
+  EXPECT_TRUE(WaitUntil([&] { return ZombieChildren() == 0; }));
 }
 
 TEST_F(X11BackendTest, ProgramThatCannotStartReportsFalse) {
@@ -498,6 +496,84 @@ TEST_F(X11BackendTest, MessageBoxAnswersKeysMouseAndCloseBox) {
     EXPECT_EQ(answer.get(), c.answer);
     EXPECT_TRUE(WaitUntil([&] { return driver_->FindWindow("ERROR").window == 0; }));
   }
+}
+
+// On a desktop of two monitors stacked, the lower one primary and narrower, that monitor is the
+// screen once the monitors are read again: its size, the window opened at its corner, and the
+// pointer, the display window, the player's window and the message boxes all placed and read
+// from its corner.
+TEST_F(X11BackendTest, ThePrimaryMonitorIsTheScreenOnceTheMonitorsAreReadAgain) {
+  Display* display = driver_->display();
+  const std::vector<TestMonitor> stacked = {
+      {"top", 0, 0, 1920, 540, false},
+      {"bottom", 320, 540, 1280, 540, true},
+  };
+  platform::ReadDesktopAgain();
+  ASSERT_EQ(platform::DesktopSize().width, 1920);
+  ASSERT_TRUE(SetMonitors(display, stacked));
+  struct Restore {
+    Display* display;
+    const std::vector<TestMonitor>& monitors;
+    ~Restore() {
+      platform::CloseDisplayWindow();
+      RemoveMonitors(display, monitors);
+      platform::ReadDesktopAgain();
+    }
+  } restore{display, stacked};
+  // Kept until read again, as a size switch reads it.
+  EXPECT_EQ(platform::DesktopSize().width, 1920);
+  EXPECT_EQ(platform::DesktopSize().height, 1080);
+  platform::ReadDesktopAgain();
+  EXPECT_EQ(platform::DesktopSize().width, 1280);
+  EXPECT_EQ(platform::DesktopSize().height, 540);
+
+  ASSERT_TRUE(platform::OpenDisplayWindow("GAME", 640, 480, 16, false));
+  EXPECT_TRUE(WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    return window.viewable && window.x == 320 && window.y == 540 && window.width == 640 &&
+           window.height == 480;
+  }));
+  platform::ScreenRect rect = platform::DisplayWindowRect();
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 640);
+  EXPECT_EQ(rect.bottom, 480);
+
+  driver_->MovePointer(400, 600);
+  EXPECT_TRUE(WaitUntil([] {
+    const platform::ScreenPoint cursor = platform::CursorPosition();
+    return cursor.x == 80 && cursor.y == 60;
+  }));
+  // Above and left of the corner, on the other monitor: negative, as on Windows.
+  platform::MoveDisplayWindow(-300, -500, 640, 480);
+  EXPECT_TRUE(WaitUntil([&] {
+    const WindowGeometry window = driver_->FindWindow("GAME");
+    return window.x == 20 && window.y == 40;
+  }));
+  EXPECT_TRUE(WaitUntil([] { return platform::DisplayWindowRect().left == -300; }));
+  EXPECT_EQ(platform::DisplayWindowRect().top, -500);
+
+  constexpr char kTitle[] = "Vorel video and audio player";
+  const Window player = MakeTitledWindow(display, DefaultRootWindow(display), kTitle, nullptr);
+  ASSERT_TRUE(platform::MoveWindowByTitle(kTitle, 30, 20, 600, 400));
+  EXPECT_TRUE(WaitUntil([&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, player, &attributes);
+    return attributes.x == 350 && attributes.y == 560;
+  }));
+  XDestroyWindow(display, player);
+  XSync(display, False);
+
+  std::future<bool> answer = ShowBox("ERROR", platform::MessageButtons::ok);
+  WindowGeometry box;
+  ASSERT_TRUE(WaitUntil([&] {
+    box = driver_->FindWindow("ERROR");
+    return box.viewable;
+  }));
+  EXPECT_NEAR(box.x + box.width / 2, 320 + 1280 / 2, 2);
+  EXPECT_NEAR(box.y + box.height / 2, 540 + 540 / 2, 2);
+  driver_->SendDeleteWindow(box.window);
+  ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
 }
 
 // A box waits for its answer in a loop of its own; an interrupt or termination must still end

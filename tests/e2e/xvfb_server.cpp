@@ -6,13 +6,13 @@
 namespace e2e {
 
 XvfbServer::XvfbServer(const std::string& logPath,
-                       const std::vector<std::string>& withoutExtensions) {
+                       const std::vector<std::string>& withoutExtensions,
+                       const std::string& screen) {
   int ends[2] = {-1, -1};
   if (pipe(ends) != 0) return;
   ChildOptions options;
-  options.arguments = {"/usr/bin/Xvfb", "-noreset",   "-nolisten",
-                       "tcp",           "-displayfd", std::to_string(ends[1]),
-                       "-screen",       "0",          "1920x1080x24"};
+  options.arguments = {"/usr/bin/Xvfb",         "-noreset", "-nolisten", "tcp", "-displayfd",
+                       std::to_string(ends[1]), "-screen",  "0",         screen};
   for (const std::string& extension : withoutExtensions) {
     options.arguments.insert(options.arguments.end(), {"-extension", extension});
   }

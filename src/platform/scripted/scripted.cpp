@@ -264,6 +264,8 @@ ScreenRect DisplayWindowRect() {
 ScreenSize DesktopSize() {
   return world.desktop;
 }
+// The test sets the desktop; nothing is kept to read again.
+void ReadDesktopAgain() {}
 void Pause(int milliseconds) {
   world.pauses.push_back(milliseconds);
 }

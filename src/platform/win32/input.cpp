@@ -42,6 +42,9 @@ ScreenSize DesktopSize() {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+// The system metrics are asked afresh on every call.
+void ReadDesktopAgain() {}
+
 void Pause(int milliseconds) {
   if (milliseconds > 0) Sleep(static_cast<DWORD>(milliseconds));
 }

@@ -25,7 +25,11 @@ bool StartProgram(const char* file, const char* parameters, ParameterSplit) {
   request.lpParameters = parameters == nullptr ? nullptr : wideParameters.c_str();
   request.lpDirectory = nullptr;  // the launcher's working directory
   request.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&request) != 0;
+  const bool started = ShellExecuteExW(&request) != 0;
+  // No handle was asked for, so none should come; one that came all the same is not kept open
+  // for the rest of the run.
+  if (request.hProcess != nullptr) CloseHandle(request.hProcess);
+  return started;
 }
 
 bool MoveWindowByTitle(const char* title, int left, int top, int width, int height) {

@@ -1,8 +1,8 @@
 // The display window: a plain X window of a TrueColor visual, opened borderless at the
-// desktop's origin, torn down in a fixed order, both reporting each failure in a box. Frames
-// reach it through x11::FrameImage; there is no GL here, so the GL-only steps of the Windows
-// window (pixel format, context, its state and textures) have no counterpart and the texture
-// names stay 0. Also moving the window and its cursor.
+// desktop's origin (the primary screen's top left corner), torn down in a fixed order, both
+// reporting each failure in a box. Frames reach it through x11::FrameImage; there is no GL here, so
+// the GL-only steps of the Windows window (pixel format, context, its state and textures) have no
+// counterpart and the texture names stay 0. Also moving the window and its cursor.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -55,8 +55,10 @@ bool ChooseVisual(Display* display, XVisualInfo& chosen) {
   return false;
 }
 
-void SetWindowProperties(Display* display, Window window, const char* title, int width,
-                         int height) {
+void SetWindowProperties(Display* display, Window window, const char* title,
+                         const platform::ScreenRect& place) {
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
   XStoreName(display, window, title);
   XChangeProperty(display, window, x11::InternedAtom("_NET_WM_NAME"),
                   x11::InternedAtom("UTF8_STRING"), 8, PropModeReplace,
@@ -72,7 +74,8 @@ void SetWindowProperties(Display* display, Window window, const char* title, int
   XSizeHints* sizeHints = XAllocSizeHints();
   if (sizeHints != nullptr) {
     sizeHints->flags = USPosition | PPosition | PMinSize | PMaxSize;
-    sizeHints->x = sizeHints->y = 0;
+    sizeHints->x = place.left;
+    sizeHints->y = place.top;
     sizeHints->min_width = sizeHints->max_width = width;
     sizeHints->min_height = sizeHints->max_height = height;
     XSetWMNormalHints(display, window, sizeHints);
@@ -141,6 +144,8 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
 
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
+  const platform::ScreenRect area = x11::DesktopArea();
+  const platform::ScreenRect place{area.left, area.top, area.left + width, area.top + height};
   x11::SyncAndTakeError();
   const bool standardVisual = handles.visual.visual == DefaultVisual(display, screen);
   if (!standardVisual) {
@@ -158,13 +163,13 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
   attributes.event_mask = StructureNotifyMask | FocusChangeMask | ExposureMask | PointerMotionMask;
   // Not override-redirect: the window manager's close box and Alt+F4 must reach the window.
   handles.window = XCreateWindow(
-      display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-      handles.visual.depth, InputOutput, handles.visual.visual,
+      display, root, place.left, place.top, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, handles.visual.depth, InputOutput, handles.visual.visual,
       CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   if (handles.window == 0 || x11::SyncAndTakeError() != 0) {
     return FailOpening(WindowFailure::windowCreation);
   }
-  SetWindowProperties(display, handles.window, title, width, height);
+  SetWindowProperties(display, handles.window, title, place);
   handles.crossCursor = XCreateFontCursor(display, XC_crosshair);
   handles.invisibleCursor = MakeInvisibleCursor(display, handles.window);
   XDefineCursor(display, handles.window, handles.crossCursor);
@@ -172,7 +177,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool fullS
 
   XMapRaised(display, handles.window);
   // Placed at the origin even where a window manager chose otherwise on mapping.
-  XMoveWindow(display, handles.window, 0, 0);
+  XMoveWindow(display, handles.window, place.left, place.top);
   XSetInputFocus(display, handles.window, RevertToParent, CurrentTime);
   SetScreenSaverSuspended(display, true);
   x11::ForgetRefreshRate();
@@ -228,8 +233,9 @@ void FinishPresenting() {
 void MoveDisplayWindow(int left, int top, int width, int height) {
   Display* display = x11::Connection();
   if (display == nullptr || handles.window == 0 || width <= 0 || height <= 0) return;
-  XMoveResizeWindow(display, handles.window, left, top, static_cast<unsigned>(width),
-                    static_cast<unsigned>(height));
+  const ScreenRect area = x11::DesktopArea();
+  XMoveResizeWindow(display, handles.window, area.left + left, area.top + top,
+                    static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display);
   x11::ForgetPolledInput();
 }

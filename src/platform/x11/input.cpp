@@ -1,8 +1,8 @@
 // Polled input and the desktop: keys from the server's keymap, buttons from the pointer's
 // mask, both global whatever window has the focus, and the taps the raw events saw between two
-// polls (raw_input.cpp); the pointer and window positions on the root window; the default
-// screen's size; sleeping. Polls made within a millisecond of each other share one answer of
-// the server.
+// polls (raw_input.cpp); the pointer and window positions, counted from the primary screen's
+// corner (desktop_area.cpp); sleeping. Polls made within a millisecond of each other share one
+// answer of the server.
 #include <time.h>
 
 #include <cerrno>
@@ -147,21 +147,20 @@ ScreenPoint CursorPosition() {
   Display* display = x11::Connection();
   if (display == nullptr) return {};
   const Pointer& state = PolledPointer(display);
-  return {state.rootX, state.rootY};
+  const ScreenRect area = x11::DesktopArea();
+  return {state.rootX - area.left, state.rootY - area.top};
 }
 
 ScreenRect DisplayWindowRect() {
   Display* display = x11::Connection();
   const Window window = x11::DisplayWindowHandle();
   if (display == nullptr || window == 0) return {};
-  return windowRect.Get([display, window] { return AskWindowRect(display, window); });
-}
-
-ScreenSize DesktopSize() {
-  Display* display = x11::Connection();
-  if (display == nullptr) return {};
-  const int screen = DefaultScreen(display);
-  return {DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  const ScreenRect onRoot =
+      windowRect.Get([display, window] { return AskWindowRect(display, window); });
+  if (onRoot.right <= onRoot.left) return {};  // the server could not say
+  const ScreenRect area = x11::DesktopArea();
+  return {onRoot.left - area.left, onRoot.top - area.top, onRoot.right - area.left,
+          onRoot.bottom - area.top};
 }
 
 void Pause(int milliseconds) {

@@ -163,8 +163,10 @@ const DialogButton* ButtonAt(const Dialog& dialog, int x, int y) {
 Window CreateDialogWindow(Dialog& dialog, const char* caption) {
   Display* display = dialog.display;
   const int screen = DefaultScreen(display);
-  const int x = std::max(0, (DisplayWidth(display, screen) - dialog.width) / 2);
-  const int y = std::max(0, (DisplayHeight(display, screen) - dialog.height) / 2);
+  // Centred on the primary screen, as Windows centres its boxes.
+  const platform::ScreenRect area = x11::DesktopArea();
+  const int x = area.left + std::max(0, (area.right - area.left - dialog.width) / 2);
+  const int y = area.top + std::max(0, (area.bottom - area.top - dialog.height) / 2);
   const Window window =
       XCreateSimpleWindow(display, DefaultRootWindow(display), x, y,
                           static_cast<unsigned>(dialog.width), static_cast<unsigned>(dialog.height),

@@ -1,13 +1,16 @@
-// Other programs: starting one without waiting for it (finished ones are collected so none
-// stays a zombie), and finding another program's window by its title to move it, frame
-// included.
+// Other programs: starting one without waiting for it (each is collected as it ends, by the
+// handler of SIGCHLD, so none stays a zombie even while the loop rests or pauses), and finding
+// another program's window by its title to move it, frame included.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,7 +23,42 @@ extern char** environ;
 
 namespace {
 
-std::vector<pid_t> runningChildren;
+// The started programs not collected yet, in slots that the signal handler reads and clears
+// without a lock; only those are ever waited for, never a child another part of the process
+// started. Programs beyond the slots (a player started on every pass while P is held) are kept
+// by the main thread, which the handler wakes to collect them.
+constexpr int kChildSlots = 64;
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+std::atomic<pid_t> childSlots[kChildSlots];
+std::vector<pid_t> moreChildren;  // the main thread's
+std::atomic<bool> moreChildrenHeld{false};
+
+// Collects every slot's program that has ended. Safe in a signal handler, and on any thread at
+// once with it: of two waits for one program, one collects it, the other finds it gone.
+void CollectEndedInSlots() {
+  for (std::atomic<pid_t>& slot : childSlots) {
+    pid_t child = slot.load();
+    if (child <= 0) continue;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != 0) slot.compare_exchange_strong(child, 0);
+  }
+}
+
+extern "C" void OnChildEnded(int) {
+  const int savedErrno = errno;
+  CollectEndedInSlots();
+  if (moreChildrenHeld.load()) x11::WakeFromAnyThread();
+  errno = savedErrno;
+}
+
+void KeepChild(pid_t child) {
+  for (std::atomic<pid_t>& slot : childSlots) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, child)) return;
+  }
+  moreChildren.push_back(child);
+  moreChildrenHeld.store(true);
+}
 
 std::vector<std::string> SplitAtSpaces(const char* text) {
   std::vector<std::string> words;
@@ -175,11 +213,22 @@ void MoveFramedWindow(Display* display, Window client, int left, int top, unsign
 
 namespace x11 {
 
+void WatchChildren() {
+  struct sigaction action {};
+  action.sa_handler = OnChildEnded;
+  sigemptyset(&action.sa_mask);
+  // Other threads' calls are not cut short by a child's end.
+  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &action, nullptr);
+}
+
 void ReapFinishedChildren() {
-  std::erase_if(runningChildren, [](pid_t child) {
+  CollectEndedInSlots();
+  std::erase_if(moreChildren, [](pid_t child) {
     int status = 0;
     return waitpid(child, &status, WNOHANG) != 0;
   });
+  moreChildrenHeld.store(!moreChildren.empty());
 }
 
 }  // namespace x11
@@ -209,7 +258,9 @@ bool StartProgram(const char* file, const char* parameters, ParameterSplit split
   const int result = posix_spawnp(&child, file, &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (result != 0) return false;
-  runningChildren.push_back(child);
+  KeepChild(child);
+  // One that ended before it was kept was passed over by the handler.
+  x11::ReapFinishedChildren();
   return true;
 }
 
@@ -218,6 +269,10 @@ bool MoveWindowByTitle(const char* title, int left, int top, int width, int heig
   if (display == nullptr || title == nullptr || width <= 0 || height <= 0) return false;
   const Window window = FindWindowByTitle(display, title);
   if (window == 0) return false;
+  // The rectangle counts from the primary screen's corner.
+  const ScreenRect area = x11::DesktopArea();
+  left += area.left;
+  top += area.top;
   // The rectangle is the window's outside, as on Windows: a frame the window manager draws
   // around it (title bar, borders) is taken off the client's size.
   if (const std::optional<FrameExtents> frame = ManagedFrameExtents(display, window)) {

@@ -1,6 +1,7 @@
-// Pacing to the display: the refresh rate of the CRTC that shows the desktop's origin, from
-// RandR, read once per window opening (a size switch may follow a mode change); 60 Hz where
-// the server has no RandR or reports no rate (Xvfb, some remote servers).
+// Pacing to the display: the refresh rate of the CRTC that shows the primary screen's top left
+// corner (desktop_area.cpp), from RandR, read once per window opening (a size switch may follow
+// a mode change); 60 Hz where the server has no RandR or reports no rate (Xvfb, some remote
+// servers).
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ double ModeHertz(const XRRModeInfo& mode) {
   return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * lines);
 }
 
-double ReadRefreshHertz(Display* display) {
+double ReadRefreshHertz(Display* display, platform::ScreenPoint corner) {
   int eventBase = 0;
   int errorBase = 0;
   if (!XRRQueryExtension(display, &eventBase, &errorBase)) return 0.0;
@@ -37,8 +38,10 @@ double ReadRefreshHertz(Display* display) {
   for (int c = 0; c < resources->ncrtc && hertz <= 0.0; ++c) {
     XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[c]);
     if (crtc == nullptr) continue;
-    const bool showsOrigin = crtc->mode != None && crtc->x == 0 && crtc->y == 0;
-    for (int m = 0; showsOrigin && m < resources->nmode; ++m) {
+    const bool showsCorner = crtc->mode != None && corner.x >= crtc->x && corner.y >= crtc->y &&
+                             corner.x - crtc->x < static_cast<int>(crtc->width) &&
+                             corner.y - crtc->y < static_cast<int>(crtc->height);
+    for (int m = 0; showsCorner && m < resources->nmode; ++m) {
       if (resources->modes[m].id == crtc->mode) hertz = ModeHertz(resources->modes[m]);
     }
     XRRFreeCrtcInfo(crtc);
@@ -67,7 +70,8 @@ bool PresentWaitsForRefresh() {
 void WaitForNextRefresh() {
   Display* display = x11::Connection();
   if (!refreshRead && display != nullptr) {
-    refreshHertz = ReadRefreshHertz(display);
+    const platform::ScreenRect area = x11::DesktopArea();
+    refreshHertz = ReadRefreshHertz(display, {area.left, area.top});
     refreshRead = true;
   }
   // Unknown or implausible rates count as 60 Hz.

@@ -112,6 +112,7 @@ bool StartPlatform(char* reason, std::size_t capacity) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  x11::WatchChildren();
   x11::WatchKeyboardLayout();
   x11::WatchRawInput();
   return true;
