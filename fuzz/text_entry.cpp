@@ -3,15 +3,19 @@
 // Input: pen x and y (32-bit, little-endian), red, green, blue, one byte of flags (bit 0:
 // picture viewer shown), then the text. The text fills TextBuffer and is drawn plain and
 // pickable; the whole text, longer than the buffer or not, also goes through both formatting
-// calls and the label button. The buffer must stay terminated within its 256 bytes.
+// calls, a cut to a number of characters and the label button. The buffer must stay terminated
+// within its 256 bytes; a cut text is a prefix of its text. Its two halves, as names, are
+// ordered one way.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "display/text.h"
 #include "fuzz_entries.h"
 #include "fuzz_scene.h"
+#include "platform/name_order.h"
 #include "state/launcher_state.h"
 
 namespace fuzz {
@@ -57,6 +61,18 @@ void TextDrawing(const std::uint8_t* data, std::size_t size) {
   FormatText("%s", text.c_str());
   CheckTerminated();
   DrawPickableText(x, y, red, green, blue, kTextId);
+  // Cut to as many characters as the flags byte says: a whole prefix of the text.
+  FormatTextCut(text.c_str(), data[11]);
+  CheckTerminated();
+  if (text.compare(0, std::strlen(TextBuffer), TextBuffer) != 0) {
+    Breach("a cut text is no prefix of its text");
+  }
+  // Two names never each list before the other.
+  const std::string_view first(text.data(), text.size() / 2);
+  const std::string_view second(text.data() + text.size() / 2, text.size() - text.size() / 2);
+  if (platform::ListsBefore(first, second) && platform::ListsBefore(second, first)) {
+    Breach("two names each list before the other");
+  }
 
   launcherState.pictureShown = data[11] & 1;
   // The overlay offset only ever holds positions on the screen.
