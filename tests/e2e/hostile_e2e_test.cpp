@@ -8,7 +8,6 @@
 // Escape with status 0, the log holds no sanitizer report, and the checksum of the whole tree
 // (names, kinds, sizes, times, modes, link targets, contents) is the same before and after.
 #include <X11/keysym.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +29,8 @@
 #include "expected_marks.h"
 #include "launcher_window.h"
 #include "picture_files.h"
+#include "platform/platform.h"
+#include "platform/utf8.h"
 #include "test_folder.h"
 #include "x_driver.h"
 #include "xvfb_server.h"
@@ -226,13 +227,13 @@ std::uint64_t TreeChecksum(const fs::path& root) {
 // as many as its table holds; element 0 stands for the unused slot.
 std::vector<std::string> ListingOrder(const fs::path& folder) {
   std::vector<std::string> names{""};
-  DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    if (static_cast<int>(names.size()) > kMaxListed) break;
-    names.emplace_back(entry->d_name);
-  }
-  closedir(listing);
+  platform::ListFolderEntries(
+      folder.c_str(),
+      [&names](const platform::FolderEntry& entry) {
+        names.emplace_back(entry.name);
+        return true;
+      },
+      kMaxListed);
   return names;
 }
 
@@ -376,7 +377,9 @@ class HostileFixture : public LauncherWindowTest {
 
   // The first cell's label in the grid: the first 37 characters of its entry's name.
   std::vector<MarkPixel> FirstCellLabel(int k) {
-    return TextMarks(kScreen, 16, kScreen.height - 140 - 31 + 136, names_[k].substr(0, 37), kWhite);
+    const std::string& name = names_[k];
+    return TextMarks(kScreen, 16, kScreen.height - 140 - 31 + 136,
+                     name.substr(0, platform::Utf8PrefixBytes(name, 37, name.size())), kWhite);
   }
 
   fs::path binaryFolder_;
