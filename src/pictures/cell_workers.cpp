@@ -225,6 +225,7 @@ void CellWorkers::Stop() {
 bool CellWorkers::Stop(std::chrono::milliseconds patience) {
   std::unique_lock lock(mutex_);
   if (workers_.empty()) return true;
+  pendingWrites_.clear();
   BeginStopLocked();
   if (!jobDone_.wait_for(lock, patience, [this] { return running_ == 0; })) return false;
   JoinStopped(lock);

@@ -115,7 +115,9 @@ class CellWorkers {
   void Stop();
   // The same, waiting at most patience for the threads to end. False when one was still busy
   // then (a read that does not return): the threads are left to end on their own, and only
-  // Stop may be called afterwards; the program then ends without waiting for them.
+  // Stop may be called afterwards; the program then ends without waiting for them. Cells
+  // not yet written to the disk tier are not written: the program is ending, maybe in the
+  // middle of a page.
   bool Stop(std::chrono::milliseconds patience);
   // Waits until no job is queued or running (tests and benchmarks).
   void WaitUntilIdle();

@@ -168,6 +168,32 @@ TEST_F(SlowStorageTest, EscapeEndsTheViewerWhileItsPictureIsRead) {
   EndWithEscape();
 }
 
+// The regular files under folder, at any depth.
+int FilesUnder(const std::filesystem::path& folder) {
+  int count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    count += it->is_regular_file(error) ? 1 : 0;
+  }
+  return count;
+}
+
+// A share slow in every call (50 ms a metadata call, 20 ms a read of at most 64 KiB): Escape
+// while the page loads ends the program, and nothing of the page cut short is written to the
+// thumbnail cache, neither the pictures read in part nor those read whole.
+TEST_F(SlowStorageTest, EscapeWhileAPageLoadsFromASlowShareWritesNothingToTheCache) {
+  for (int i = 0; i < 16; ++i) {
+    WriteBmp(source_ / ("p" + std::to_string(i) + ".bmp"), 400, 400,
+             0x203040u * static_cast<std::uint32_t>(i + 1) & 0xFFFFFFu);
+  }
+  ShowGridThroughMirror({20, 50});
+  // Some of the page's pictures are in by now, most are still being read.
+  std::this_thread::sleep_for(700ms);
+  EndWithEscape();
+  EXPECT_EQ(FilesUnder(cacheHome_), 0);
+}
+
 // A share that stops answering a listing (R pressed while every readdir is held): the window
 // repaints its last frame when exposed, Escape ends the program, and once the share answers
 // again the whole new listing is shown.
