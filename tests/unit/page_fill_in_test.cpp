@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/entry_table.h"
 #include "display/screen_planes.h"
 #include "grid_window_fixture.h"
 #include "picture_files.h"
