@@ -51,7 +51,7 @@
 //     2 ms a call, b. T on 43 photos at 20 ms, c. Escape during a listing at 50 ms, d. the
 //     photos' page seen in an earlier run, on the same mount and after the share is mounted
 //     again, e. the photos' page once the share's reads hang: 30 s of resting on cell after
-//     cell, then Escape, f. Escape 1 s after T on the photos at 50 ms a metadata call and 20 ms
+//     cell, then Escape, f. Escape 1 s and 6 s after T on the photos at 50 ms a metadata call and 20 ms
 //     a read: tap to the window's end and to the process's end; the share's extra cost beside
 //     local disk. TUNDRALUX_BENCH_SHARE_PARTS picks parts (abcdef; abc by default), and
 //     TUNDRALUX_BENCH_SLOWFS names a mirror script to use instead of tundralux_slow_mirror.
