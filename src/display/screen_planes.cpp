@@ -51,6 +51,8 @@ void MarkAllRows(std::uint8_t marks) {
 // limits itself to a part of them.
 DrawClip clip;
 
+std::uint64_t pixelsPlotted = 0;
+
 void SizeBands() {
   bandShift = 0;
   while ((screenPlanes.width >> bandShift) >= 64) ++bandShift;
@@ -246,6 +248,10 @@ void ClearInsideClip() {
   }
 }
 
+std::uint64_t PixelsPlotted() {
+  return pixelsPlotted;
+}
+
 bool DrawRowUnpresented(int y) {
   if (rowMarks.size() != static_cast<std::size_t>(screenPlanes.height)) return true;
   return (rowMarks[static_cast<std::size_t>(y)] & kUnpresented) != 0;
@@ -258,6 +264,7 @@ void MarkDrawPlanePresented() {
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!InsideClip(x, y)) return;
   drawMatchesSaved = false;
+  pixelsPlotted += 1;
   Mark(drawBands, x, y);
   MarkRow(y);
   std::uint8_t* pixel = screenPlanes.drawPlane.get() + PixelIndex(x, y) * 4;

@@ -70,6 +70,10 @@ void ClearInsideClip();
 bool DrawRowUnpresented(int y);
 void MarkDrawPlanePresented();
 
+// How many pixels the primitives have written since the planes were sized: what a drawing
+// costs, for the tests of drawings that must change only part of a view.
+std::uint64_t PixelsPlotted();
+
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void WritePickId(int x, int y, ElementId id);
 void DrawLine(int x0, int y0, int x1, int y1, std::uint8_t red, std::uint8_t green,

@@ -148,12 +148,18 @@ TEST_F(PageFillInTest, EachFrameAddsOnlyTheArrivedCellsAndThePageEndsAsDrawnAtOn
     MakePage(c.failures);
 
     DrawFirstPage();
+    // The page drawn once, complete, from the cells kept: what drawing it costs.
+    Forget(true);
+    const std::uint64_t plottedBefore = PixelsPlotted();
+    DrawFirstPage();
+    const std::uint64_t pagePixels = PixelsPlotted() - plottedBefore;
     const PageEnd atOnce = PageEnd::Now();
     ASSERT_EQ(atOnce.drawPlane, atOnce.savedPlane);
 
     Forget(c.arrival == Arrival::fromCache);
     if (c.arrival != Arrival::fromCache) scripted::HoldFileReadsOf(pictures_);
     const int framesBefore = scripted::FrameCount();
+    const std::uint64_t plottedAtStart = PixelsPlotted();
     std::vector<scripted::Frame> frames;
     std::string released;  // one by one: the file let go last
     Clock::time_point releasedAt{};
@@ -180,11 +186,17 @@ TEST_F(PageFillInTest, EachFrameAddsOnlyTheArrivedCellsAndThePageEndsAsDrawnAtOn
     scripted::ReleaseFileReads();
 
     EXPECT_TRUE(PageEnd::Now() == atOnce);
+    // Each cell is drawn once: the frames and labels, and each picture as it arrives (with the
+    // few neighbouring pixels around it), cost about one page, however many frames show it.
+    EXPECT_LT(PixelsPlotted() - plottedAtStart, pagePixels * 3 / 2);
     if (c.arrival == Arrival::fromCache) {
       EXPECT_TRUE(frames.empty()) << "the page from the cache is shown once, complete";
       continue;
     }
-    ASSERT_GE(frames.size(), 2u) << "the frames and labels, then pictures as they arrive";
+    // The page's final frame, as the pass after the drawing shows it.
+    if (PresentScreen()) frames.push_back(scripted::LastFrame());
+    ASSERT_GE(frames.size(), c.arrival == Arrival::oneByOne ? 3u : 2u)
+        << "the frames and labels, then pictures as they arrive";
     // After the first frame, a cell changes in one frame at most, and a frame hands over no
     // row outside the cells it changed.
     std::vector<int> changes(static_cast<std::size_t>(entryTable.count) + 1, 0);
