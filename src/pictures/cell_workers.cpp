@@ -62,6 +62,7 @@ std::shared_ptr<CellLookup> CellWorkers::LookUp(std::vector<std::string> paths, 
     const std::lock_guard lock(mutex_);
     StartThreads();
     if (!prefetch) {
+      writesDropped_ = false;
       // A new page: nothing asked for before is wanted any more, but a running decode may be
       // of one of its cells, so it goes on until the page's jobs are known.
       for (const auto& earlier : lookups_) earlier->cancelled = true;
@@ -207,6 +208,12 @@ void CellWorkers::PrefetchLocked(const std::vector<CellJob>& jobs) {
   }
 }
 
+void CellWorkers::DropUnwrittenCells() {
+  const std::lock_guard lock(mutex_);
+  pendingWrites_.clear();
+  writesDropped_ = true;
+}
+
 void CellWorkers::CancelAll() {
   const std::lock_guard lock(mutex_);
   queue_.clear();
@@ -225,7 +232,6 @@ void CellWorkers::Stop() {
 bool CellWorkers::Stop(std::chrono::milliseconds patience) {
   std::unique_lock lock(mutex_);
   if (workers_.empty()) return true;
-  pendingWrites_.clear();
   BeginStopLocked();
   if (!jobDone_.wait_for(lock, patience, [this] { return running_ == 0; })) return false;
   JoinStopped(lock);
@@ -367,7 +373,7 @@ void CellWorkers::Run(Worker& worker) {
       cache_.Insert(job.key, samples);
       (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
       // Only what the file's content decided is kept for later runs.
-      if (!fromDisk && tier && !samples->retry) {
+      if (!fromDisk && tier && !samples->retry && !writesDropped_) {
         pendingWrites_.push_back({tier, job.key, std::move(samples)});
       }
     }

@@ -111,13 +111,14 @@ class CellWorkers {
   void Prefetch(const std::vector<CellJob>& jobs);
   // Drops every queued job and cancels every running decode.
   void CancelAll();
+  // The page waited for was cut short (the program is ending): the cells decoded but not yet
+  // written to the disk tier are not written, nor any decoded until the next page is asked for.
+  void DropUnwrittenCells();
   // Cancels everything and ends the threads; the next page starts them again.
   void Stop();
   // The same, waiting at most patience for the threads to end. False when one was still busy
   // then (a read that does not return): the threads are left to end on their own, and only
-  // Stop may be called afterwards; the program then ends without waiting for them. Cells
-  // not yet written to the disk tier are not written: the program is ending, maybe in the
-  // middle of a page.
+  // Stop may be called afterwards; the program then ends without waiting for them.
   bool Stop(std::chrono::milliseconds patience);
   // Waits until no job is queued or running (tests and benchmarks).
   void WaitUntilIdle();
@@ -178,7 +179,8 @@ class CellWorkers {
   };
   std::shared_ptr<CellDiskTier> diskTier_;
   std::deque<PendingWrite> pendingWrites_;
-  unsigned writing_ = 0;  // workers writing a cell to the disk tier
+  bool writesDropped_ = false;  // DropUnwrittenCells until the next page
+  unsigned writing_ = 0;        // workers writing a cell to the disk tier
   std::uint64_t decodesFinished_ = 0;
   std::uint64_t diskCellsRead_ = 0;
   std::uint64_t progress_ = 0;

@@ -385,7 +385,10 @@ void DrawThumbnailGrid() {
   PageCells cells = BeginPage(state.firstThumbnail, last);
   // Asked to end: the page is left unfinished, the program ends after this pass.
   DrawnPage drawn;
-  if (!WaitForPage(page, cells, drawn)) return;
+  if (!WaitForPage(page, cells, drawn)) {
+    DropUnwrittenCells();
+    return;
+  }
   // Shown while it filled in: only the last pictures are added.
   if (drawn.shown) {
     DrawArrivedCells(page, cells, drawn);
