@@ -89,7 +89,10 @@ class PageFillInTest : public GridWindowTest {
     const int sizes[][2] = {{1000, 500}, {100, 100}, {30, 300}, {640, 480},  {1000, 500},
                             {50, 20},    {333, 999}, {70, 71},  {1920, 1080}};
     for (int i = 0; i < static_cast<int>(std::size(sizes)); ++i) {
-      const std::string name = "p" + std::to_string(i) + ".bmp";
+      // Built in steps: GCC 12 at -O3 warns falsely on a chain of concatenations.
+      std::string name = "p";
+      name += std::to_string(i);
+      name += ".bmp";
       WriteBmp(folder_ / "page" / name,
                MakePicture(sizes[i][0], sizes[i][1],
                            [i](int x, int y) {
