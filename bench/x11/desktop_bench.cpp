@@ -22,7 +22,8 @@
 //     list view and "nsxiv" in thumbnail mode on the same files; medians of runs (3).
 //   tundralux_desktop_bench grid [runs] [program...]
 //     A page of 43 real photos on the whole desktop (F8, then T): from the T tap to the first
-//     picture, a quarter of them and the complete page, medians side by side with ratios
+//     picture, a quarter of them and the complete page, and the main thread's processor time
+//     meanwhile, medians side by side with ratios
 //     (grid_fill_bench.cpp); "nsxiv" is timed in thumbnail mode on the same photos from its
 //     start. Runs 5 times by default.
 //   tundralux_desktop_bench escape [runs] [program...]
@@ -54,8 +55,9 @@
 //     2 ms a call, b. T on 43 photos at 20 ms, c. Escape during a listing at 50 ms, d. the
 //     photos' page seen in an earlier run, on the same mount and after the share is mounted
 //     again, e. the photos' page once the share's reads hang: 30 s of resting on cell after
-//     cell, then Escape; the share's extra cost beside local disk. TUNDRALUX_BENCH_SHARE_PARTS
-//     picks parts (abcde; abc by default), and
+//     cell, then Escape, f. Escape 1 s and 6 s after T on the photos at 50 ms a metadata call and 20 ms
+//     a read: tap to the window's end and to the process's end; the share's extra cost beside
+//     local disk. TUNDRALUX_BENCH_SHARE_PARTS picks parts (abcdef; abc by default), and
 //     TUNDRALUX_BENCH_SLOWFS names a mirror script to use instead of tundralux_slow_mirror.
 //     Runs 3 times by default.
 //

@@ -2,8 +2,9 @@
 // photos on the whole desktop (45 cells of 200), timed from the T tap that shows it to the
 // first picture on screen, to a quarter of its pictures and to the complete page (the frame at
 // rest), each at the damage report after which the window showed it, and the process's peak
-// memory (VmHWM) once the page is complete. nsxiv's thumbnail mode on the same photos is timed
-// the same way from its start. The floors beside them: libjpeg-turbo decoding the same photos
+// memory (VmHWM) once the page is complete, and the main thread's processor time from the tap
+// to the complete page (in all, and per frame shown). nsxiv's thumbnail mode on the same photos is
+// timed the same way from its start. The floors beside them: libjpeg-turbo decoding the same photos
 // whole on one thread, and the sampled floor, the least a 200-pixel cell's exact samples need:
 // libjpeg-turbo on two threads, every row no sample reads skipped (jpeg_skip_scanlines).
 #include <X11/keysym.h>
@@ -43,7 +44,18 @@ struct FillTimes {
   std::optional<double> first, quarter, complete;
   int frames = 0;  // frames shown from the start to the complete page, that one included
   std::optional<double> peakMegabytes;  // the process's VmHWM once the page is complete
+  std::optional<double> mainThreadMs;   // the main thread's processor time, tap to complete
 };
+
+// The processor time a process's main thread has had so far (its scheduler statistics, in
+// nanoseconds), in milliseconds.
+std::optional<double> MainThreadMilliseconds(const e2e::ChildProcess& child) {
+  const std::string pid = std::to_string(child.Pid());
+  std::ifstream stats("/proc/" + pid + "/task/" + pid + "/schedstat");
+  double nanoseconds = 0;
+  if (!(stats >> nanoseconds)) return std::nullopt;
+  return nanoseconds / 1e6;
+}
 
 // A process's peak resident memory so far, in megabytes.
 std::optional<double> PeakMegabytes(const e2e::ChildProcess& child) {
@@ -92,10 +104,15 @@ FillTimes LauncherFill(Display* display, int damageEvent, e2e::XDriver& driver,
     watch.Add(run.window);
     while (watch.Next(Clock::now()) != 0) {
     }
+    const std::optional<double> mainBefore = MainThreadMilliseconds(*run.child);
     const Clock::time_point start = Clock::now();
     driver.SetKey(XK_t, true);
     times = FollowFill(display, watch, start, reference, &driver, XK_t);
-    if (times.complete) times.peakMegabytes = PeakMegabytes(*run.child);
+    if (times.complete) {
+      times.peakMegabytes = PeakMegabytes(*run.child);
+      const std::optional<double> mainAfter = MainThreadMilliseconds(*run.child);
+      if (mainBefore && mainAfter) times.mainThreadMs = *mainAfter - *mainBefore;
+    }
   }
   Stop(run.child);
   return times;
@@ -147,7 +164,7 @@ void PrintColumn(const std::vector<double>& values) {
 
 // The runs of one program in one setting.
 struct FillSeries {
-  std::vector<double> first, quarter, complete, frames, peak;
+  std::vector<double> first, quarter, complete, frames, peak, mainThread, mainPerFrame;
 
   void Add(const FillTimes& times) {
     if (times.first) first.push_back(*times.first);
@@ -157,6 +174,10 @@ struct FillSeries {
       frames.push_back(times.frames);
     }
     if (times.peakMegabytes) peak.push_back(*times.peakMegabytes);
+    if (times.mainThreadMs) {
+      mainThread.push_back(*times.mainThreadMs);
+      if (times.frames > 0) mainPerFrame.push_back(*times.mainThreadMs / times.frames);
+    }
   }
   void Print(const std::string& label, std::size_t pictures, int runs) const {
     std::printf("  %-32s", label.c_str());
@@ -166,6 +187,13 @@ struct FillSeries {
     PrintColumn(peak);
     std::printf("  %zu (%zu of %d runs complete), %.0f\n", pictures, complete.size(), runs,
                 frames.empty() ? 0.0 : Median(frames));
+    if (!mainThread.empty()) {
+      std::printf("  %-32s main thread, tap to complete:", "");
+      PrintColumn(mainThread);
+      std::printf(" ms; per frame shown:");
+      PrintColumn(mainPerFrame);
+      std::printf(" ms\n");
+    }
   }
 };
 
@@ -378,9 +406,10 @@ int RunGrid(Display* display, int damageEvent, int runs, const std::vector<Progr
       const auto& theirs = firstVisit[0].*times;
       return theirs.empty() || mine.empty() ? 0.0 : Median(mine) / Median(theirs);
     };
-    std::printf("  ratio %s / %s: first %.2f, quarter %.2f, complete %.2f\n",
+    std::printf("  ratio %s / %s: first %.2f, quarter %.2f, complete %.2f, main thread %.2f\n",
                 programs[p].label.c_str(), programs[0].label.c_str(), ratio(&FillSeries::first),
-                ratio(&FillSeries::quarter), ratio(&FillSeries::complete));
+                ratio(&FillSeries::quarter), ratio(&FillSeries::complete),
+                ratio(&FillSeries::mainThread));
   }
   const auto [floorLow, floorHigh] = std::minmax_element(sampledFloor.begin(), sampledFloor.end());
   const double floorMs = Median(sampledFloor);

@@ -67,25 +67,41 @@ void FillPage(const PageFiles& files) {
   }
 }
 
-std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
-                                     std::chrono::milliseconds limit, unsigned long keysym) {
+namespace {
+
+// Whether the window is off the screen: destroyed, or no longer viewable.
+bool WindowGone(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) == 0 ||
+         attributes.map_state != IsViewable;
+}
+
+// Taps the key and follows the process (and the window, when given) until it ends or limit
+// passes; a process still running then is killed.
+EscapeAnswer FollowEscape(e2e::ChildProcess& child, e2e::XDriver& driver, Display* display,
+                          Window window, std::chrono::milliseconds limit, unsigned long keysym) {
   const char* holdSetting = std::getenv("TUNDRALUX_BENCH_ESCAPE_HOLD_MS");
   const std::chrono::milliseconds hold(
       holdSetting != nullptr && std::atoi(holdSetting) > 0 ? std::atoi(holdSetting) : 100);
   const Clock::time_point start = Clock::now();
   driver.SetKey(keysym, true);
   bool held = true;
-  std::optional<double> answer;
+  EscapeAnswer answers;
+  std::optional<double>& answer = answers.processEnded;
   while (Clock::now() - start < limit) {
+    if (display != nullptr && !answers.windowGone && WindowGone(display, window)) {
+      answers.windowGone = Milliseconds(start, Clock::now());
+    }
     if (!child.Running()) {
       answer = Milliseconds(start, Clock::now());
+      if (display != nullptr && !answers.windowGone) answers.windowGone = answer;
       break;
     }
     if (held && Clock::now() - start >= hold) {
       driver.SetKey(keysym, false);
       held = false;
     }
-    std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(display != nullptr ? 1ms : 2ms);
   }
   if (held) driver.SetKey(keysym, false);
   if (!answer) {
@@ -98,7 +114,20 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
     child.Signal(SIGKILL);
     child.WaitForExit(30s);
   }
-  return answer;
+  return answers;
+}
+
+}  // namespace
+
+std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& driver,
+                                     std::chrono::milliseconds limit, unsigned long keysym) {
+  return FollowEscape(child, driver, nullptr, 0, limit, keysym).processEnded;
+}
+
+EscapeAnswer AnswerToEscapeWithWindow(e2e::ChildProcess& child, e2e::XDriver& driver,
+                                      Display* display, Window window,
+                                      std::chrono::milliseconds limit) {
+  return FollowEscape(child, driver, display, window, limit, XK_Escape);
 }
 
 void Tap(e2e::XDriver& driver, unsigned long keysym, std::chrono::milliseconds hold) {

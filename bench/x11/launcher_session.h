@@ -49,6 +49,17 @@ std::optional<double> AnswerToEscape(e2e::ChildProcess& child, e2e::XDriver& dri
                                      std::chrono::milliseconds limit,
                                      unsigned long keysym = XK_Escape);
 
+// The same, following the window too: the milliseconds from the tap to the window's end (no
+// longer shown: unmapped or destroyed) and to the process's end, each nothing when it did not
+// come within limit.
+struct EscapeAnswer {
+  std::optional<double> windowGone;
+  std::optional<double> processEnded;
+};
+EscapeAnswer AnswerToEscapeWithWindow(e2e::ChildProcess& child, e2e::XDriver& driver,
+                                      Display* display, Window window,
+                                      std::chrono::milliseconds limit);
+
 // Holds the key for the given time and releases it.
 void Tap(e2e::XDriver& driver, unsigned long keysym,
          std::chrono::milliseconds hold = std::chrono::milliseconds(100));

@@ -29,6 +29,10 @@
 //   e. the 43 photos shown, then the share's reads and listings hang: the pointer rests 250 ms
 //      on cell after cell for 30 s; the threads and open descriptors this adds at most, and
 //      Escape to the process's end.
+//   f. 43 photos at 50 ms a metadata call and 20 ms a read, the launcher started on the share:
+//      Escape tapped 1 s and 6 s after T, while the page loads: the tap to the window's end
+//      (unmapped or destroyed) and to the process's end, and the entries its cache home holds
+//      afterwards.
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -48,6 +52,7 @@
 #include "launcher_session.h"
 #include "page_pictures.h"
 #include "slow_mirror.h"
+#include "test_folder.h"
 
 namespace desk {
 namespace {
@@ -769,6 +774,90 @@ void RunHungShare(Display* display, e2e::XDriver& driver, int runs,
   }
 }
 
+// ---- f. Escape while a page loads from the share ----
+
+constexpr int kPageMetaDelayMs = 50;
+constexpr int kPageReadDelayMs = 20;
+
+// The files under folder, at any depth.
+int FilesUnder(const std::filesystem::path& folder) {
+  std::error_code error;
+  int count = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    count += it->is_regular_file(error) ? 1 : 0;
+  }
+  return count;
+}
+
+void RunEscapeWhilePageLoads(Display* display, e2e::XDriver& driver, int runs,
+                             const std::vector<Program>& programs, const BenchSetting& setting,
+                             Place& place) {
+  const std::vector<std::filesystem::path> photos = PhotosIn(setting.photos);
+  const std::filesystem::path source = setting.folder / "escape-photos";
+  if (photos.empty()) {
+    std::puts("f. skipped: no photos");
+    return;
+  }
+  FillPage(MakePlaceholderPage(source, photos, kPageCells - 2));
+  if (!place.MountShare(source, kPageMetaDelayMs, kPageReadDelayMs)) {
+    std::puts("f. skipped: the share could not be mounted");
+    return;
+  }
+  // Escape 1 s after T (the page's files still being looked up) and 6 s after (its pictures
+  // being read and decoded).
+  const std::chrono::seconds taps[] = {1s, 6s};
+  struct Answers {
+    Series windowGone, processEnded;
+    std::vector<int> entries;
+  };
+  std::vector<std::vector<Answers>> answers(std::size(taps), std::vector<Answers>(programs.size()));
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t t = 0; t < std::size(taps); ++t) {
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        Answers& into = answers[t][p];
+        const std::filesystem::path home = e2e::MakeTemporaryFolder("tundralux-bench-escape-cache");
+        LauncherRun launcher =
+            OpenOnWholeDesktop(display, driver, programs[p], place.path(),
+                               setting.folder / "program.log", {{"XDG_CACHE_HOME", home.string()}});
+        if (launcher.window != 0) {
+          Tap(driver, XK_t);
+          std::this_thread::sleep_for(taps[t]);
+          const EscapeAnswer answer = AnswerToEscapeWithWindow(*launcher.child, driver, display,
+                                                               launcher.window, kAnswerLimit);
+          into.windowGone.Add(answer.windowGone);
+          into.processEnded.Add(answer.processEnded);
+          into.entries.push_back(FilesUnder(home));
+        } else {
+          into.windowGone.Add(std::nullopt);
+          into.processEnded.Add(std::nullopt);
+        }
+        if (launcher.child->Running()) Stop(launcher.child);
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+        // The share answers what the program left behind before the next run starts.
+        std::this_thread::sleep_for(kCacheExpiry);
+      }
+    }
+  }
+  place.Release();
+  std::printf(
+      "f. 43 photos on %s and %d ms a read, Escape tapped while the page loads, %d runs each: "
+      "tap to the window's end, tap to the process's end (ms), cache entries written\n",
+      ShareName(kPageMetaDelayMs).c_str(), kPageReadDelayMs, runs);
+  for (std::size_t t = 0; t < std::size(taps); ++t) {
+    std::printf("   Escape %lld s after T:\n", static_cast<long long>(taps[t].count()));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::printf("   %-24s", programs[p].label.c_str());
+      PrintSeries(answers[t][p].windowGone);
+      PrintSeries(answers[t][p].processEnded);
+      std::printf("   entries:");
+      for (const int count : answers[t][p].entries) std::printf(" %d", count);
+      std::printf("\n");
+    }
+  }
+}
+
 int RunShare(Display* display, int damageEvent, int runs, const std::vector<Program>& programs,
              const BenchSetting& setting, const std::string& parts) {
   if (geteuid() != 0) {
@@ -795,6 +884,9 @@ int RunShare(Display* display, int damageEvent, int runs, const std::vector<Prog
   }
   if (parts.find('e') != std::string::npos) {
     RunHungShare(display, driver, runs, programs, setting, place);
+  }
+  if (parts.find('f') != std::string::npos) {
+    RunEscapeWhilePageLoads(display, driver, runs, programs, setting, place);
   }
   return 0;
 }

@@ -75,14 +75,13 @@ bool StartedTask::Wait() {
                : WaitStep::waiting;
   });
   std::unique_lock lock(end_->mutex);
-  if (!answered) {
-    task_->cancel_ = true;
-    if (!end_->ended.wait_for(lock, kStopPatience, [this] { return end_->done; })) {
-      GiveUpLocked();
-      lock.unlock();
-      thread_.detach();
-      return false;
-    }
+  if (!answered && !end_->done) {
+    // The program is ending: nothing waits for the task any more (it may be a call on a slow
+    // share); it is left to end with the process.
+    GiveUpLocked();
+    lock.unlock();
+    thread_.detach();
+    return false;
   }
   const bool completed = !task_->cancelled();
   lock.unlock();

@@ -5,9 +5,9 @@
 //
 // Contract: the task is shared by the waiter and its thread; the thread holds it as long as it
 // runs, so a task given up on touches nothing of the waiter's. When the program is asked to end
-// during the wait, the task is told to stop (cancelled()) and given kStopPatience; one that does
-// not end by then (a call stuck in the kernel) is left behind and never joined, and the program
-// ends without waiting for it.
+// during the wait, the task is told to stop (cancelled()) and given up at once, unless it has
+// ended: nothing waits for a call on a slow or hung share once the program is ending. It is
+// left behind and never joined, and the program ends without waiting for it.
 #pragma once
 
 #include <atomic>

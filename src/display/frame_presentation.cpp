@@ -29,7 +29,9 @@ bool SameSizeAsPresented(std::size_t bytes) {
 // highest; empty when none does.
 platform::FrameRows ChangedRows(const std::uint8_t* rgba) {
   const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
+  // A row nothing has written since the last hand-over is equal to it.
   const auto rowDiffers = [&](int y) {
+    if (!DrawRowUnpresented(y)) return false;
     const std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
     return std::memcmp(presented.rgba.data() + offset, rgba + offset, rowBytes) != 0;
   };
@@ -64,7 +66,10 @@ bool PresentScreen() {
   platform::FrameRows changed{0, screenPlanes.height};
   if (!presented.showAgain && SameSizeAsPresented(bytes)) {
     changed = ChangedRows(rgba);
-    if (changed.first == changed.end) return false;
+    if (changed.first == changed.end) {
+      MarkDrawPlanePresented();
+      return false;
+    }
   }
   // Handed over first: the copy kept for the next comparison is made while the display takes
   // the frame.
@@ -82,5 +87,6 @@ bool PresentScreen() {
     presented.rgba.assign(rgba, rgba + bytes);
   }
   presented.showAgain = false;
+  MarkDrawPlanePresented();
   return true;
 }

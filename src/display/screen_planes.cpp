@@ -31,6 +31,28 @@ PlaneBands savedBands;
 PlaneBands pickBands;
 int bandShift = 0;
 
+// Which rows of the draw plane were written since it last matched the saved plane (kUnsaved)
+// and since the frame was last handed over (kUnpresented): a save or a restore copies, and a
+// presentation compares, only those rows. A page filling in changes a few cells at a time.
+constexpr std::uint8_t kUnsaved = 1;
+constexpr std::uint8_t kUnpresented = 2;
+std::vector<std::uint8_t> rowMarks;
+
+void MarkRow(int y) {
+  std::uint8_t& marks = rowMarks[static_cast<std::size_t>(y)];
+  if (marks != (kUnsaved | kUnpresented)) marks = kUnsaved | kUnpresented;
+}
+
+void MarkAllRows(std::uint8_t marks) {
+  for (std::uint8_t& row : rowMarks) row |= marks;
+}
+
+// The rectangle the primitives may write (half-open), the whole planes unless a drawing
+// limits itself to a part of them.
+DrawClip clip;
+
+std::uint64_t pixelsPlotted = 0;
+
 void SizeBands() {
   bandShift = 0;
   while ((screenPlanes.width >> bandShift) >= 64) ++bandShift;
@@ -38,6 +60,8 @@ void SizeBands() {
   drawBands.assign(rows, 0);
   savedBands.assign(rows, 0);
   pickBands.assign(rows, 0);
+  rowMarks.assign(rows, kUnsaved | kUnpresented);
+  clip = {0, 0, screenPlanes.width, screenPlanes.height};
 }
 
 // Bands that were never sized for the planes count as drawn everywhere.
@@ -79,18 +103,30 @@ void ZeroPlane(std::uint8_t* bytes, std::size_t pixelBytes, PlaneBands& bands) {
   bands.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)), 0);
 }
 
-// Makes one colour plane equal to the other: only where either may hold non-zero bytes.
+// Makes one colour plane equal to the other: only where either may hold non-zero bytes, and
+// only in the rows written since they were last equal. Rows copied into the draw plane are
+// marked unpresented.
 void CopyPlane(const std::uint8_t* from, const PlaneBands& fromBands, std::uint8_t* to,
-               PlaneBands& toBands) {
+               PlaneBands& toBands, bool intoDrawPlane) {
   const std::size_t rowBytes = static_cast<std::size_t>(screenPlanes.width) * 4;
+  const bool marked = rowMarks.size() == static_cast<std::size_t>(screenPlanes.height);
+  const bool bandsSized = toBands.size() == fromBands.size() &&
+                          fromBands.size() == static_cast<std::size_t>(screenPlanes.height);
   for (int y = 0; y < screenPlanes.height; ++y) {
+    std::uint8_t* marks = marked ? &rowMarks[static_cast<std::size_t>(y)] : nullptr;
+    if (marks != nullptr && (*marks & kUnsaved) == 0) continue;
     const std::size_t row = static_cast<std::size_t>(y) * rowBytes;
     ForEachRun(BandsOf(fromBands, y) | BandsOf(toBands, y), [&](int begin, int count) {
       const std::size_t at = row + static_cast<std::size_t>(begin) * 4;
       std::memcpy(to + at, from + at, static_cast<std::size_t>(count) * 4);
     });
+    if (bandsSized) toBands[static_cast<std::size_t>(y)] = fromBands[static_cast<std::size_t>(y)];
+    if (marks != nullptr) {
+      *marks = static_cast<std::uint8_t>(*marks & ~kUnsaved);
+      if (intoDrawPlane) *marks |= kUnpresented;
+    }
   }
-  toBands = fromBands;
+  if (!bandsSized) toBands = fromBands;
 }
 
 std::size_t PixelCount() {
@@ -100,6 +136,12 @@ std::size_t PixelCount() {
 
 bool InsidePlanes(int x, int y) {
   return x >= 0 && y >= 0 && x < screenPlanes.width && y < screenPlanes.height &&
+         screenPlanes.drawPlane != nullptr;
+}
+
+// Inside the planes and the clip: where the primitives may write.
+bool InsideClip(int x, int y) {
+  return x >= clip.left && y >= clip.bottom && x < clip.right && y < clip.top &&
          screenPlanes.drawPlane != nullptr;
 }
 
@@ -138,6 +180,7 @@ void ReleaseScreenPlanes() {
 void ClearScreen() {
   platform::ClearWindowBuffers();
   drawMatchesSaved = false;
+  MarkAllRows(kUnsaved | kUnpresented);
   if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawBands);
   if (screenPlanes.pickPlane) {
     ZeroPlane(reinterpret_cast<std::uint8_t*>(screenPlanes.pickPlane.get()), sizeof(ElementId),
@@ -147,18 +190,21 @@ void ClearScreen() {
 
 void SaveScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane) return;
-  CopyPlane(screenPlanes.drawPlane.get(), drawBands, screenPlanes.savedPlane.get(), savedBands);
+  CopyPlane(screenPlanes.drawPlane.get(), drawBands, screenPlanes.savedPlane.get(), savedBands,
+            false);
   drawMatchesSaved = true;
 }
 
 void RestoreScreen() {
   if (!screenPlanes.drawPlane || !screenPlanes.savedPlane || drawMatchesSaved) return;
-  CopyPlane(screenPlanes.savedPlane.get(), savedBands, screenPlanes.drawPlane.get(), drawBands);
+  CopyPlane(screenPlanes.savedPlane.get(), savedBands, screenPlanes.drawPlane.get(), drawBands,
+            true);
   drawMatchesSaved = true;
 }
 
 void ClearDrawPlane() {
   drawMatchesSaved = false;
+  MarkAllRows(kUnsaved | kUnpresented);
   if (screenPlanes.drawPlane) ZeroPlane(screenPlanes.drawPlane.get(), 4, drawBands);
 }
 
@@ -173,13 +219,54 @@ void PutBackSavedImage(const std::vector<std::uint8_t>& image) {
   std::memcpy(screenPlanes.savedPlane.get(), image.data(), image.size());
   // Anything may be non-zero now.
   savedBands.assign(static_cast<std::size_t>(std::max(screenPlanes.height, 0)), ~std::uint64_t{0});
+  MarkAllRows(kUnsaved);
   drawMatchesSaved = false;
 }
 
-void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  if (!InsidePlanes(x, y)) return;
+void SetDrawClip(int left, int bottom, int right, int top) {
+  clip = {std::max(left, 0), std::max(bottom, 0), std::min(right, screenPlanes.width),
+          std::min(top, screenPlanes.height)};
+}
+
+void ClearDrawClip() {
+  clip = {0, 0, screenPlanes.width, screenPlanes.height};
+}
+
+DrawClip CurrentDrawClip() {
+  return clip;
+}
+
+void ClearInsideClip() {
+  if (!screenPlanes.drawPlane || !screenPlanes.pickPlane || clip.left >= clip.right) return;
   drawMatchesSaved = false;
+  const std::size_t count = static_cast<std::size_t>(clip.right - clip.left);
+  for (int y = clip.bottom; y < clip.top; ++y) {
+    MarkRow(y);
+    const std::size_t at = PixelIndex(clip.left, y);
+    std::memset(screenPlanes.drawPlane.get() + at * 4, 0, count * 4);
+    std::fill_n(screenPlanes.pickPlane.get() + at, count, ElementId{0});
+  }
+}
+
+std::uint64_t PixelsPlotted() {
+  return pixelsPlotted;
+}
+
+bool DrawRowUnpresented(int y) {
+  if (rowMarks.size() != static_cast<std::size_t>(screenPlanes.height)) return true;
+  return (rowMarks[static_cast<std::size_t>(y)] & kUnpresented) != 0;
+}
+
+void MarkDrawPlanePresented() {
+  for (std::uint8_t& row : rowMarks) row = static_cast<std::uint8_t>(row & ~kUnpresented);
+}
+
+void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  if (!InsideClip(x, y)) return;
+  drawMatchesSaved = false;
+  pixelsPlotted += 1;
   Mark(drawBands, x, y);
+  MarkRow(y);
   std::uint8_t* pixel = screenPlanes.drawPlane.get() + PixelIndex(x, y) * 4;
   pixel[0] = red;
   pixel[1] = green;
@@ -188,7 +275,7 @@ void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t 
 }
 
 void WritePickId(int x, int y, ElementId id) {
-  if (!InsidePlanes(x, y) || !screenPlanes.pickPlane) return;
+  if (!InsideClip(x, y) || !screenPlanes.pickPlane) return;
   Mark(pickBands, x, y);
   screenPlanes.pickPlane[PixelIndex(x, y)] = id;
 }

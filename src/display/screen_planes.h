@@ -50,6 +50,30 @@ void PutBackSavedImage(const std::vector<std::uint8_t>& image);
 // when it was handed over.
 bool PresentScreen();
 
+// A drawing that changes a part of a finished view (a cell of a page filling in) limits every
+// primitive to a rectangle, half-open (left and bottom in, right and top out), cut to the
+// planes; ClearInsideClip clears the draw and pick planes there, as ClearScreen does all of
+// them. ClearDrawClip gives the primitives the whole planes again.
+struct DrawClip {
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  int top = 0;
+};
+void SetDrawClip(int left, int bottom, int right, int top);
+void ClearDrawClip();
+DrawClip CurrentDrawClip();
+void ClearInsideClip();
+
+// For handing frames over: whether row y of the draw plane may have changed since
+// MarkDrawPlanePresented, which the presentation calls once it has handed a frame over.
+bool DrawRowUnpresented(int y);
+void MarkDrawPlanePresented();
+
+// How many pixels the primitives have written since the planes were sized: what a drawing
+// costs, for the tests of drawings that must change only part of a view.
+std::uint64_t PixelsPlotted();
+
 void PlotPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void WritePickId(int x, int y, ElementId id);
 void DrawLine(int x0, int y0, int x1, int y1, std::uint8_t red, std::uint8_t green,

@@ -30,6 +30,8 @@ bool WaitAnswered(const std::function<WaitStep()>& step);
 
 // How long a waiter may go between two answers: Escape is seen within this.
 inline constexpr std::chrono::milliseconds kAnswerInterval{8};
-// How long the end of the program waits for a worker to stop once cancelled; a worker still
-// busy then (a read stuck in the kernel) is left behind.
-inline constexpr std::chrono::milliseconds kStopPatience{60};
+// How long the end of the program waits for a worker to stop once cancelled: a decode from
+// local disk stops between two rows. A worker still busy then, in a read from a slow share or
+// one stuck in the kernel, is left behind: the window is gone already, and the process ends
+// without waiting for it.
+inline constexpr std::chrono::milliseconds kStopPatience{15};

@@ -194,8 +194,11 @@ void MoveLauncherWindow() {
   state.windowY = cursor.y;
 }
 
+// The window goes at once: the end of the program may still wait a moment for a worker's read
+// on a slow share.
 void RequestQuit() {
   state.quitRequested = 1;
+  WithdrawDisplayWindow();
 }
 
 void RelistIfAsked() {

@@ -96,6 +96,8 @@ bool StartUp(StartFolderReading* startFolder) {
 }
 
 bool RunExitSteps() {
+  // Off the screen before anything is waited for (the close box ends the loop without it).
+  platform::WithdrawDisplayWindow();
   EndDecodeAhead();
   const bool workersEnded = StopThumbnailWork(kStopPatience);
   ReleaseScreenPlanes();

@@ -3,9 +3,9 @@
 //
 // The decode reads the file through the platform's row-by-row decode, so it stops between rows
 // once cancelled. When the program is asked to end during the wait, the decode is cancelled
-// and given up: one that does not stop within kStopPatience (a read stuck in the kernel) is
-// left to end on its own, holding nothing but what it was given, and the program ends without
-// waiting for it.
+// and given up at once: it is left to end on its own (a read from a slow share, or one stuck
+// in the kernel), holding nothing but what it was given, and the program ends without waiting
+// for it.
 //
 // A decode may be started before anyone waits for it (the grid decodes the picture under a
 // resting pointer ahead of the click) and finished later, or dropped: a decode dropped while

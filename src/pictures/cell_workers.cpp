@@ -62,6 +62,7 @@ std::shared_ptr<CellLookup> CellWorkers::LookUp(std::vector<std::string> paths, 
     const std::lock_guard lock(mutex_);
     StartThreads();
     if (!prefetch) {
+      writesDropped_ = false;
       // A new page: nothing asked for before is wanted any more, but a running decode may be
       // of one of its cells, so it goes on until the page's jobs are known.
       for (const auto& earlier : lookups_) earlier->cancelled = true;
@@ -205,6 +206,12 @@ void CellWorkers::PrefetchLocked(const std::vector<CellJob>& jobs) {
     queue_.push_back(job);
     queue_.back().prefetch = true;
   }
+}
+
+void CellWorkers::DropUnwrittenCells() {
+  const std::lock_guard lock(mutex_);
+  pendingWrites_.clear();
+  writesDropped_ = true;
 }
 
 void CellWorkers::CancelAll() {
@@ -366,7 +373,7 @@ void CellWorkers::Run(Worker& worker) {
       cache_.Insert(job.key, samples);
       (fromDisk ? diskCellsRead_ : decodesFinished_) += 1;
       // Only what the file's content decided is kept for later runs.
-      if (!fromDisk && tier && !samples->retry) {
+      if (!fromDisk && tier && !samples->retry && !writesDropped_) {
         pendingWrites_.push_back({tier, job.key, std::move(samples)});
       }
     }

@@ -111,6 +111,9 @@ class CellWorkers {
   void Prefetch(const std::vector<CellJob>& jobs);
   // Drops every queued job and cancels every running decode.
   void CancelAll();
+  // The page waited for was cut short (the program is ending): the cells decoded but not yet
+  // written to the disk tier are not written, nor any decoded until the next page is asked for.
+  void DropUnwrittenCells();
   // Cancels everything and ends the threads; the next page starts them again.
   void Stop();
   // The same, waiting at most patience for the threads to end. False when one was still busy
@@ -176,7 +179,8 @@ class CellWorkers {
   };
   std::shared_ptr<CellDiskTier> diskTier_;
   std::deque<PendingWrite> pendingWrites_;
-  unsigned writing_ = 0;  // workers writing a cell to the disk tier
+  bool writesDropped_ = false;  // DropUnwrittenCells until the next page
+  unsigned writing_ = 0;        // workers writing a cell to the disk tier
   std::uint64_t decodesFinished_ = 0;
   std::uint64_t diskCellsRead_ = 0;
   std::uint64_t progress_ = 0;

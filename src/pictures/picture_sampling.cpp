@@ -16,10 +16,11 @@ struct SampleColumn {
 template <typename MapColumn>
 void WalkColumns(std::uint32_t width, float step, int x0, MapColumn mapColumn,
                  std::vector<SampleColumn>& columns) {
+  const DrawClip clip = CurrentDrawClip();
   WalkSamplePositions(width, step, [&](std::int64_t tx, std::uint32_t sourceX) {
     const std::int64_t x = x0 + 2 * tx;
-    if (x >= screenPlanes.width) return false;  // this block and every later one lie to the right
-    if (x + 1 >= 0) columns.push_back({static_cast<int>(x), mapColumn(sourceX)});
+    if (x >= clip.right) return false;  // this block and every later one lie to the right
+    if (x + 1 >= clip.left) columns.push_back({static_cast<int>(x), mapColumn(sourceX)});
     return true;
   });
 }
@@ -45,10 +46,11 @@ void DrawWalk(const SampledPicture& picture, std::uint32_t width, std::uint32_t 
   WalkColumns(width, step, x0, mapColumn, columns);
   if (columns.empty()) return;
   const std::size_t rowBytes = std::size_t{picture.width} * picture.bytesPerPixel;
+  const DrawClip clip = CurrentDrawClip();
   WalkSamplePositions(height, step, [&](std::int64_t ty, std::uint32_t sourceY) {
     const std::int64_t y = y0 + 2 * ty;
-    if (y >= screenPlanes.height) return false;  // this row of blocks and every later one lie above
-    if (y + 1 >= 0) {
+    if (y >= clip.top) return false;  // this row of blocks and every later one lie above
+    if (y + 1 >= clip.bottom) {
       const std::uint8_t* row = picture.pixels + std::size_t{mapRow(sourceY)} * rowBytes;
       for (const SampleColumn& column : columns) {
         PlotBlock(column.x, static_cast<int>(y),

@@ -3,7 +3,8 @@
 // Walks the decoded picture in single-precision steps (rows outside, columns inside; each
 // position is the float sum of the steps before it, truncated to a source pixel) and draws
 // every sample as a 2 × 2 block of logical pixels, the picture's bottom row lowest. Blocks
-// that lie wholly outside the screen are skipped: they would change no pixel.
+// that lie wholly outside the screen (or the primitives' clip) are skipped: they would change
+// no pixel.
 #pragma once
 
 #include <cstdint>

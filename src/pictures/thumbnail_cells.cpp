@@ -121,6 +121,10 @@ void KeepPrefetchCurrent() {
   prefetchContext.active = false;
 }
 
+void DropUnwrittenCells() {
+  Workers().DropUnwrittenCells();
+}
+
 void StopThumbnailWork() {
   Workers().Stop();
   prefetchContext.active = false;

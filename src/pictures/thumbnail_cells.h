@@ -57,6 +57,8 @@ void PrefetchAroundPage(int pageSize);
 void DropPrefetch();
 // Once a pass: drops the prefetch when the browsed folder or the cell size has changed.
 void KeepPrefetchCurrent();
+// The page waited for was cut short: nothing of it is written to the disk cache.
+void DropUnwrittenCells();
 // Cancels all decoding and ends the workers (at exit; a later page starts them again).
 void StopThumbnailWork();
 // The same, waiting at most patience for them; false when a worker was still busy (a read

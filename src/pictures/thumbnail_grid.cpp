@@ -142,10 +142,10 @@ void DrawCell(int entry, int x, int y, const CellSamples* samples) {
   DrawText(x + 6, y + cellHeight - 4, 255, 255, 255);
 }
 
-// Draws the page in page order, each cell with the samples it has so far; with record, also
-// records each cell as its decode would, in the same order.
-void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
-  ClearScreen();
+// Calls visit(entry, x, y) for each entry of the page in page order, with the lower-left
+// corner of its cell.
+template <typename Visit>
+void ForEachCell(const PageShape& page, const PageCells& cells, Visit visit) {
   int column = 0;
   int row = 0;
   for (int entry = cells.first; entry <= cells.last; ++entry) {
@@ -158,9 +158,82 @@ void DrawPage(const PageShape& page, const PageCells& cells, bool record) {
       column = 0;
       if (row < page.rows - 1) row += 1;
     }
-    if (record) RecordCell(EntryName(entry), cells.JobOf(entry), cells.SamplesOf(entry));
-    DrawCell(entry, x, y, cells.SamplesOf(entry));
+    visit(entry, x, y);
   }
+}
+
+// How far beyond its cell's rows a drawing of the cell may reach (its frame reaches 2 rows
+// above, its label a few rows around the cell's top), with room to spare.
+constexpr int kLabelReach = 16;
+
+// What of the page is in the planes while it fills in: which cells' samples have been drawn.
+struct DrawnPage {
+  bool shown = false;       // the page's frames and labels are drawn
+  std::vector<bool> cells;  // by entry - first: the cell's samples are drawn
+};
+
+// Draws the page in page order, each cell with the samples it has so far.
+void DrawPage(const PageShape& page, const PageCells& cells, DrawnPage& drawn) {
+  ClearScreen();
+  drawn.shown = true;
+  drawn.cells.assign(cells.samples.size(), false);
+  ForEachCell(page, cells, [&](int entry, int x, int y) {
+    drawn.cells[static_cast<std::size_t>(entry - cells.first)] = cells.SamplesOf(entry) != nullptr;
+    DrawCell(entry, x, y, cells.SamplesOf(entry));
+  });
+}
+
+// Limits the primitives to a rectangle for as long as it lives.
+class ClipScope {
+ public:
+  ClipScope(int left, int bottom, int right, int top) { SetDrawClip(left, bottom, right, top); }
+  ~ClipScope() { ClearDrawClip(); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+};
+
+// Adds the samples that arrived since the page was last drawn, leaving the rest as drawn: the
+// planes then hold what DrawPage would draw now. A cell's samples lie inside its outer frame,
+// which neighbouring frames, samples and labels may overlap, so that rectangle is cleared and
+// the whole page is drawn again inside it, in page order; only what touches it is drawn.
+void DrawArrivedCells(const PageShape& page, const PageCells& cells, DrawnPage& drawn) {
+  std::vector<int> arrived;
+  for (int entry = cells.first; entry <= cells.last; ++entry) {
+    const auto index = static_cast<std::size_t>(entry - cells.first);
+    const CellSamples* samples = cells.SamplesOf(entry);
+    if (drawn.cells[index] || samples == nullptr) continue;
+    drawn.cells[index] = true;
+    // A cell without a picture shows its frame and label, drawn already.
+    if (samples->decoded) arrived.push_back(entry);
+  }
+  // The overlay and the crosshair shown over the page come off (only their rows are copied).
+  RestoreScreen();
+  const int cellWidth = state.thumbnailCellWidth;
+  const int cellHeight = state.thumbnailCellHeight;
+  for (const int target : arrived) {
+    ForEachCell(page, cells, [&](int entry, int x, int y) {
+      if (entry != target) return;
+      const ClipScope clip(x, y, x + cellWidth + 2, y + cellHeight + 2);
+      ClearInsideClip();
+      ForEachCell(page, cells, [&](int other, int otherX, int otherY) {
+        // A cell draws to the right of its corner only, its label a few rows around its top;
+        // one that cannot reach the rectangle is left out.
+        if (otherX >= x + cellWidth + 2 || otherY - kLabelReach >= y + cellHeight + 2 ||
+            otherY + cellHeight + kLabelReach <= y) {
+          return;
+        }
+        const bool withSamples = drawn.cells[static_cast<std::size_t>(other - cells.first)];
+        DrawCell(other, otherX, otherY, withSamples ? cells.SamplesOf(other) : nullptr);
+      });
+    });
+  }
+}
+
+// Records each cell of the page as its decode would, in page order.
+void RecordPage(const PageShape& page, const PageCells& cells) {
+  ForEachCell(page, cells, [&](int entry, int, int) {
+    RecordCell(EntryName(entry), cells.JobOf(entry), cells.SamplesOf(entry));
+  });
 }
 
 // Shown at most once a refresh of a 60 Hz display while a page fills in, and, where showing a
@@ -186,7 +259,7 @@ constexpr std::chrono::milliseconds kSlowLookup{16};
 // its files are slow to look up; the page complete if it comes within that), its first
 // picture as soon as it arrives, and the rest as they arrive, as often as the limits above
 // allow. False when the program was asked to end meanwhile.
-bool WaitForPage(const PageShape& page, PageCells& cells) {
+bool WaitForPage(const PageShape& page, PageCells& cells, DrawnPage& drawn) {
   using Clock = std::chrono::steady_clock;
   std::uint64_t seen = CellProgress();
   cells.TakeReady();
@@ -230,7 +303,11 @@ bool WaitForPage(const PageShape& page, PageCells& cells) {
              kFirstShowGrace * static_cast<std::int64_t>(arrived);
     }
     if (!show) return WaitStep::waiting;
-    DrawPage(page, cells, false);
+    if (drawn.shown) {
+      DrawArrivedCells(page, cells, drawn);
+    } else {
+      DrawPage(page, cells, drawn);
+    }
     pictureShown = pictureShown || unshown;
     shownOnce = true;
     unshown = false;
@@ -307,8 +384,18 @@ void DrawThumbnailGrid() {
   // Every cell's job is handed out first, so that the workers decode while the page waits.
   PageCells cells = BeginPage(state.firstThumbnail, last);
   // Asked to end: the page is left unfinished, the program ends after this pass.
-  if (!WaitForPage(page, cells)) return;
-  DrawPage(page, cells, true);
+  DrawnPage drawn;
+  if (!WaitForPage(page, cells, drawn)) {
+    DropUnwrittenCells();
+    return;
+  }
+  // Shown while it filled in: only the last pictures are added.
+  if (drawn.shown) {
+    DrawArrivedCells(page, cells, drawn);
+  } else {
+    DrawPage(page, cells, drawn);
+  }
+  RecordPage(page, cells);
   SaveScreen();
   state.selectedEntry = state.firstThumbnail;
   PrefetchAroundPage(page.Size());

@@ -415,6 +415,10 @@ bool ShowMessageBox(const char* caption, const char* text, MessageIcon icon,
 bool OpenDisplayWindow(const char* title, int width, int height, int colorDepth, bool fullScreen);
 // Releases what OpenDisplayWindow acquired; safe when nothing, or only part, is held.
 void CloseDisplayWindow();
+// The program is ending: takes the window off the screen at once, before the exit steps and
+// the end of the process (which may wait for a read on a slow share). Nothing is released; a
+// presentation after it shows nothing.
+void WithdrawDisplayWindow();
 // Clears the window's colour and depth buffers (nothing without a window, or without GL).
 void ClearWindowBuffers();
 // Uploads the window's textures from the world's bitmaps again, for a window opened before the

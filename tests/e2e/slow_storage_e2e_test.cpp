@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <thread>
@@ -166,6 +167,42 @@ TEST_F(SlowStorageTest, EscapeEndsTheViewerWhileItsPictureIsRead) {
   RightClick();
   std::this_thread::sleep_for(500ms);
   EndWithEscape();
+}
+
+// The regular files under folder, at any depth.
+int FilesUnder(const std::filesystem::path& folder) {
+  int count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    count += it->is_regular_file(error) ? 1 : 0;
+  }
+  return count;
+}
+
+// A share slow in every call (50 ms a metadata call, 20 ms a read of at most 64 KiB): Escape
+// while the page loads ends the program, and nothing of the page cut short is written to the
+// thumbnail cache, neither the pictures read in part nor those read whole.
+TEST_F(SlowStorageTest, EscapeWhileAPageLoadsFromASlowShareWritesNothingToTheCache) {
+  std::vector<std::uint32_t> colours;
+  for (int i = 0; i < 16; ++i) {
+    colours.push_back(0x203040u * static_cast<std::uint32_t>(i + 1) & 0xFFFFFFu);
+    WriteBmp(source_ / ("p" + std::to_string(i) + ".bmp"), 400, 400, colours.back());
+  }
+  ShowGridThroughMirror({20, 50});
+  // Escape once the first picture is on screen: it was read whole, most are still being read.
+  const auto aPictureShown = [&](const Image& shot) -> std::vector<MarkPixel> {
+    for (int cell = 0; cell < 18; ++cell) {
+      const int x = 10 + 140 * (cell % 6) + 70;
+      const int y = kHalfDesktop.height - 140 * (cell / 6) - 140 - 31 + 70;
+      const std::uint32_t shown = shot.At(x * 2, (kHalfDesktop.height - 1 - y) * 2);
+      if (std::find(colours.begin(), colours.end(), shown) != colours.end()) return {};
+    }
+    return {{10 + 70, kHalfDesktop.height - 140 - 31 + 70, colours.front()}};
+  };
+  ASSERT_TRUE(WaitForShot(kHalfDesktop, aPictureShown, 60s));
+  EndWithEscape();
+  EXPECT_EQ(FilesUnder(cacheHome_), 0);
 }
 
 // A share that stops answering a listing (R pressed while every readdir is held): the window

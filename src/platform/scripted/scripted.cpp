@@ -50,8 +50,8 @@ std::atomic<bool> woken{false};
 struct Gate {
   std::mutex mutex;
   std::condition_variable opened;
-  std::string nameEnd;  // empty: nothing is held
-  int waiting = 0;
+  std::vector<std::string> nameEnds;  // empty: nothing is held
+  std::vector<std::string> waitingPaths;
 };
 
 Gate readGate;
@@ -76,29 +76,33 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-void Hold(Gate& gate, const std::string& nameEnd) {
-  const std::lock_guard lock(gate.mutex);
-  gate.nameEnd = nameEnd;
-}
-void Release(Gate& gate) {
+void Hold(Gate& gate, std::vector<std::string> nameEnds) {
+  std::erase(nameEnds, std::string());
   {
     const std::lock_guard lock(gate.mutex);
-    gate.nameEnd.clear();
+    gate.nameEnds = std::move(nameEnds);
   }
   gate.opened.notify_all();
 }
+void Release(Gate& gate) {
+  Hold(gate, {});
+}
 int Waiting(Gate& gate) {
   const std::lock_guard lock(gate.mutex);
-  return gate.waiting;
+  return static_cast<int>(gate.waitingPaths.size());
 }
 // Waits while the gate holds path.
 void Pass(Gate& gate, const char* path) {
   std::unique_lock lock(gate.mutex);
-  const auto held = [&] { return !gate.nameEnd.empty() && EndsWith(path, gate.nameEnd); };
+  const auto held = [&] {
+    return std::any_of(gate.nameEnds.begin(), gate.nameEnds.end(),
+                       [&](const std::string& end) { return EndsWith(path, end); });
+  };
   if (!held()) return;
-  gate.waiting += 1;
+  gate.waitingPaths.emplace_back(path);
   gate.opened.wait(lock, [&] { return !held(); });
-  gate.waiting -= 1;
+  gate.waitingPaths.erase(
+      std::find(gate.waitingPaths.begin(), gate.waitingPaths.end(), std::string(path)));
 }
 
 }  // namespace
@@ -117,7 +121,21 @@ void FailFileReads(const std::string& nameEnd, platform::ReadFault fault) {
   readFaults.fault = fault;
 }
 void HoldFileReads(const std::string& nameEnd) {
-  Hold(readGate, nameEnd);
+  Hold(readGate, {nameEnd});
+}
+void HoldFileReadsOf(std::vector<std::string> nameEnds) {
+  Hold(readGate, std::move(nameEnds));
+}
+void LetFileReadsGo(const std::string& nameEnd) {
+  {
+    const std::lock_guard lock(readGate.mutex);
+    std::erase(readGate.nameEnds, nameEnd);
+  }
+  readGate.opened.notify_all();
+}
+std::vector<std::string> HeldReadPaths() {
+  const std::lock_guard lock(readGate.mutex);
+  return readGate.waitingPaths;
 }
 void ReleaseFileReads() {
   Release(readGate);
@@ -126,7 +144,7 @@ int HeldReaders() {
   return Waiting(readGate);
 }
 void HoldMetadataCalls(const std::string& pathEnd) {
-  Hold(metadataGate, pathEnd);
+  Hold(metadataGate, {pathEnd});
 }
 void ReleaseMetadataCalls() {
   Release(metadataGate);
@@ -295,6 +313,7 @@ bool OpenDisplayWindow(const char* title, int width, int height, int, bool) {
     return FailOpening(WindowFailure::windowCreation);
   }
   world.window.open = true;
+  world.window.withdrawn = false;
   world.window.title = title;
   world.window.rect = {0, 0, width, height};
   world.window.openCount += 1;
@@ -309,6 +328,10 @@ void CloseDisplayWindow() {
   if (world.window.open) world.window.closeCount += 1;
   world.window.open = false;
   world.window.rect = {};
+}
+
+void WithdrawDisplayWindow() {
+  if (world.window.open) world.window.withdrawn = true;
 }
 
 void ClearWindowBuffers() {}

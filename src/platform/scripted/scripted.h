@@ -33,6 +33,12 @@ void SetCursor(int x, int y);
 // From now on, a read of a file whose path ends in nameEnd waits (on whatever thread reads
 // it) until ReleaseFileReads, as a read from a hung disk would.
 void HoldFileReads(const std::string& nameEnd);
+// The same for the files whose paths end in any of nameEnds; LetFileReadsGo lets one of them
+// go, and HeldReadPaths names the files whose readers wait at the moment, in the order they
+// came.
+void HoldFileReadsOf(std::vector<std::string> nameEnds);
+void LetFileReadsGo(const std::string& nameEnd);
+std::vector<std::string> HeldReadPaths();
 void ReleaseFileReads();
 // From now on, the reads of a file whose path ends in nameEnd meet fault, as on failing storage
 // (an empty nameEnd, or none, ends it).
@@ -106,6 +112,7 @@ struct DisplayWindowRecord {
   platform::ScreenRect rect;
   int openCount = 0;
   int closeCount = 0;
+  bool withdrawn = false;  // off the screen for the program's end (WithdrawDisplayWindow)
   int textureReloads = 0;  // ReloadWindowTextures while open
   bool cursorShown = true;
 };

@@ -185,6 +185,11 @@ void CloseDisplayWindow() {
   }
 }
 
+void WithdrawDisplayWindow() {
+  // Hidden, not destroyed: CloseDisplayWindow still releases it as it would.
+  if (handles.window != nullptr) ShowWindow(handles.window, SW_HIDE);
+}
+
 void ClearWindowBuffers() {
   if (handles.renderingContext != nullptr) ClearGlBuffers();
 }

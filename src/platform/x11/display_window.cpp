@@ -214,6 +214,14 @@ void CloseDisplayWindow() {
   }
 }
 
+void WithdrawDisplayWindow() {
+  Display* display = x11::Connection();
+  if (display == nullptr || handles.window == 0) return;
+  // Unmapped, not destroyed: CloseDisplayWindow still releases it as it would.
+  XUnmapWindow(display, handles.window);
+  XFlush(display);
+}
+
 // No GL: nothing to clear beside the planes, and no textures to hold.
 void ClearWindowBuffers() {}
 
