@@ -209,6 +209,12 @@ TEST_F(RestingLoopTest, ARestOnACellEndsWhenItsDecodeAheadIsDueAndAgainWhenItEnd
     // waits for its end, then the script ends the loop.
     if (scripted::Rests().back() != Clock::time_point::max()) {
       std::this_thread::sleep_until(scripted::Rests().back());
+      // A decode that never starts fails the test below instead of resting forever.
+      if (scripted::Rests().size() > 1000) {
+        WindowMessage close;
+        close.closeRequested = true;
+        scripted::QueueWindowMessage(close);
+      }
       return;
     }
     for (int i = 0; i < 400 && !DecodeAheadEnded(); ++i) {
