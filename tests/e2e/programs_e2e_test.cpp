@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -36,13 +37,23 @@ std::vector<std::string> Lines(const std::filesystem::path& path) {
   return lines;
 }
 
+// A process's /proc stat line, empty once the process is gone: one collected between the open
+// and the read makes the read fail, which the stream reports by throwing.
+std::string StatOf(const std::filesystem::path& process) {
+  try {
+    return ReadText(process / "stat");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // Children of pid that have ended but were not collected.
 int Zombies(int pid) {
   int zombies = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadText(entry.path() / "stat");
+    const std::string stat = StatOf(entry.path());
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     char state = 0;
@@ -55,7 +66,7 @@ int Zombies(int pid) {
 
 // The state letter of a process ('Z' for one ended and not collected), 0 once it is gone.
 char ProcessState(int pid) {
-  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = StatOf("/proc/" + std::to_string(pid));
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return 0;
   return stat[close + 2];
