@@ -9,6 +9,7 @@
 #include "browse/entry_table.h"
 #include "display/answered_task.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "state/launcher_state.h"
 
 namespace {
@@ -68,10 +69,9 @@ std::unique_ptr<ListingAhead> listingAhead;
 // Copies a name into its slot. Every name a file system lists fits whole; anything longer is cut
 // before a whole character, never inside one.
 void StoreName(char (&slot)[kEntryNameSize], const std::string& name) {
-  std::size_t length = name.size() < kEntryNameSize - 1 ? name.size() : kEntryNameSize - 1;
-  if (length < name.size()) {
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
-  }
+  const std::size_t length = name.size() < kEntryNameSize
+                                 ? name.size()
+                                 : platform::Utf8PrefixBytes(name, name.size(), kEntryNameSize - 1);
   std::memcpy(slot, name.data(), length);
   slot[length] = '\0';
 }
